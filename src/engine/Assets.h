@@ -1,0 +1,102 @@
+#pragma once
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <typeindex>
+
+#include "Fault.h"
+
+namespace eng {
+
+class Assets;
+
+// A picture, loaded on first use and shared by path. A null Sprite is "none".
+class SpriteAsset {
+public:
+    SpriteAsset(Assets& assets, std::string path) : assets_(&assets), path_(std::move(path)) {}
+    ~SpriteAsset();
+    const std::string& path() const { return path_; }
+    // The texture for the renderer, or null when the file is missing or broken (logged once).
+    SDL_Texture* Texture(SDL_Renderer* renderer);
+    // Pixel size of the picture (0x0 when it cannot be read).
+    SDL_Point PixelSize();
+    SDL_Surface* Surface();  // decoded pixels, loaded on demand
+
+private:
+    Assets* assets_;
+    std::string path_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    SDL_Renderer* textureOwner_ = nullptr;
+    bool failed_ = false;
+};
+using Sprite = std::shared_ptr<SpriteAsset>;
+
+// A recording, decoded on first use (or by Preload) and shared by path. A null Clip is "none".
+class ClipAsset {
+public:
+    ClipAsset(Assets& assets, std::string path) : assets_(&assets), path_(std::move(path)) {}
+    ~ClipAsset();
+    const std::string& path() const { return path_; }
+    Mix_Chunk* Chunk();  // null when missing or broken (logged once)
+    void Preload() { Chunk(); }
+
+private:
+    Assets* assets_;
+    std::string path_;
+    Mix_Chunk* chunk_ = nullptr;
+    bool failed_ = false;
+};
+using Clip = std::shared_ptr<ClipAsset>;
+
+// Everything read from the content folder goes through here, by path relative to it, through SDL_RWops so that
+// the content may live inside an application package.
+class Assets {
+public:
+    explicit Assets(std::string root) : root_(std::move(root)) {}
+    const std::string& root() const { return root_; }
+    std::string FullPath(const std::string& path) const;
+    SDL_RWops* Open(const std::string& path) const;  // null when missing
+    bool Exists(const std::string& path) const;
+    std::optional<std::string> ReadText(const std::string& path) const;
+    // Parsed JSON; throws ContentFault naming the file when it is missing or malformed.
+    nlohmann::json ReadJson(const std::string& path) const;
+
+    Sprite GetSprite(const std::string& path);  // "" or null gives none
+    Clip GetClip(const std::string& path);
+    TTF_Font* GetFont(const std::string& path, int pixelSize);
+
+    // A read-only content record of type T, parsed once by T::FromJson(json, file, assets) and shared by path.
+    template <class T>
+    std::shared_ptr<const T> GetRecord(const std::string& path) {
+        auto key = std::make_pair(std::type_index(typeid(T)), path);
+        if (auto it = records_.find(key); it != records_.end())
+            if (auto live = std::static_pointer_cast<const T>(it->second.lock())) return live;
+        std::shared_ptr<const T> made = T::FromJson(ReadJson(path), path, *this);
+        records_[key] = made;
+        return made;
+    }
+
+    // Faults are reported once per distinct message.
+    void ReportFault(const std::string& message);
+    std::function<void(const std::string&)> onFault;
+
+private:
+    std::string root_;
+    std::map<std::string, std::weak_ptr<SpriteAsset>> sprites_;
+    std::map<std::string, std::weak_ptr<ClipAsset>> clips_;
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    std::map<std::pair<std::type_index, std::string>, std::weak_ptr<const void>> records_;
+
+public:
+    ~Assets();
+};
+
+}  // namespace eng
