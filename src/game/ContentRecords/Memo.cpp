@@ -1,0 +1,24 @@
+#include "Memo.h"
+
+#include "RecordJson.h"
+
+namespace brumelka {
+
+std::shared_ptr<const Memo> Memo::FromJson(const nlohmann::json& j, const std::string& file,
+                                           eng::Assets& assets) {
+    record_json::ExpectKind(j, file, "Memo");
+    auto record = std::make_shared<Memo>();
+    record->file_ = file;
+    record->ikons = record_json::Sprites(j, file, "ikons", assets);
+    return record;
+}
+
+eng::Sprite Memo::GetIkon(int index) const {
+    return record_json::At(ikons, file_, "ikons", index);
+}
+
+int Memo::GetIkonsCount() const {
+    return record_json::Count(ikons.size());
+}
+
+}  // namespace brumelka

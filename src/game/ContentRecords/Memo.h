@@ -1,0 +1,26 @@
+#pragma once
+#include <Assets.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace brumelka {
+
+// The pictures of one phoneme's memory game.
+class Memo {
+  public:
+    static std::shared_ptr<const Memo> FromJson(const nlohmann::json& j, const std::string& file,
+                                                eng::Assets& assets);
+
+    const std::string& file() const { return file_; }
+    eng::Sprite GetIkon(int index) const;
+    int GetIkonsCount() const;
+
+  private:
+    std::string file_;
+    std::vector<eng::Sprite> ikons;
+};
+
+}  // namespace brumelka

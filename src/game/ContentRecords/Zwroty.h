@@ -1,0 +1,34 @@
+#pragma once
+#include <Assets.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace brumelka {
+
+// One board of the phrases game: the phrase text picture and recording, and the pieces to drag with their
+// grey outlines.
+class Zwroty {
+  public:
+    static std::shared_ptr<const Zwroty> FromJson(const nlohmann::json& j, const std::string& file,
+                                                  eng::Assets& assets);
+
+    const std::string& file() const { return file_; }
+    eng::Sprite GetTxtImage() const { return imageTxt; }
+    eng::Sprite GetDragSprite(int index) const;
+    eng::Sprite GetDragSpriteGrey(int index) const;
+    int GetDragSpriteCount() const;
+    int GetDragSpriteGreyCount() const;
+    eng::Clip GetClip() const { return txtClip; }
+
+  private:
+    std::string file_;
+    std::vector<eng::Sprite> DragImage;
+    std::vector<eng::Sprite> DragImageGrey;
+    eng::Clip txtClip;
+    eng::Sprite imageTxt;
+};
+
+}  // namespace brumelka
