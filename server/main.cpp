@@ -1,0 +1,201 @@
+// brumelka-messages: the endpoint that answers the game's news request, and the commands that fill it.
+#include <pthread.h>
+#include <signal.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "MessageStore.h"
+#include "MessagesServer.h"
+
+namespace brumelka::server {
+namespace {
+
+constexpr const char* kUsage =
+    "usage:\n"
+    "  brumelka-messages serve --db FILE --cert PEM --key PEM [--port N] [--host ADDRESS]\n"
+    "  brumelka-messages serve --db FILE --http [--port N] [--host ADDRESS]   (plain HTTP, for tests only)\n"
+    "  brumelka-messages add --db FILE --app NAME --title T --text X [--link URL] [--label L]\n"
+    "  brumelka-messages list --db FILE [--app NAME]\n"
+    "  brumelka-messages remove --db FILE --id N\n"
+    "The host defaults to 127.0.0.1 and the port to 8443 (8080 with --http); port 0 picks a free one.\n";
+
+// A mistake in how the command was called, as opposed to one in what it was asked to store.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Arguments {
+  public:
+    Arguments(int argc, char** argv, const std::set<std::string>& valued,
+              const std::set<std::string>& flags) {
+        for (int i = 2; i < argc; ++i) {
+            const std::string name = argv[i];
+            if (flags.count(name)) {
+                values_[name] = "";
+            } else if (valued.count(name)) {
+                if (i + 1 >= argc) throw UsageError(name + " needs a value");
+                if (!values_.emplace(name, argv[++i]).second) throw UsageError(name + " given twice");
+            } else {
+                throw UsageError("unknown option " + name);
+            }
+        }
+    }
+
+    bool has(const std::string& name) const { return values_.count(name) > 0; }
+    std::optional<std::string> get(const std::string& name) const {
+        auto it = values_.find(name);
+        if (it == values_.end()) return std::nullopt;
+        return it->second;
+    }
+    std::string required(const std::string& name) const {
+        auto value = get(name);
+        if (!value) throw UsageError(name + " is required");
+        return *value;
+    }
+    long long number(const std::string& name, long long min, long long max) const {
+        const std::string text = required(name);
+        long long value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc() || end != text.data() + text.size() || value < min || value > max) {
+            throw UsageError(name + " must be a whole number from " + std::to_string(min) + " to " +
+                             std::to_string(max));
+        }
+        return value;
+    }
+
+  private:
+    std::map<std::string, std::string> values_;
+};
+
+// One message a line for reading and for scripts, so line breaks and tabs inside a field are shown escaped.
+std::string escaped(const std::string& s) {
+    std::string out;
+    for (const char c : s) {
+        if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+int serve(const Arguments& args) {
+    ServerOptions options;
+    options.tls = !args.has("--http");
+    if (options.tls) {
+        options.certFile = args.required("--cert");
+        options.keyFile = args.required("--key");
+    } else if (args.has("--cert") || args.has("--key")) {
+        throw UsageError("--cert and --key are for HTTPS; leave them out with --http");
+    }
+    options.port =
+        args.has("--port") ? static_cast<int>(args.number("--port", 0, 65535)) : (options.tls ? 8443 : 8080);
+    if (auto host = args.get("--host")) options.host = *host;
+
+    // Signals go to one thread that stops the server, so no handler runs inside the library's code.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // A client that hangs up mid-reply must not end the process.
+    signal(SIGPIPE, SIG_IGN);
+
+    MessageStore store(args.required("--db"));
+    MessagesServer server(store, options);
+    const int port = server.bind();
+    std::thread([&server, stopSignals] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        server.stop();
+    }).detach();
+    std::fprintf(stderr, "listening on %s://%s:%d%s\n", options.tls ? "https" : "http", options.host.c_str(),
+                 port, MessagesServer::kPath);
+    if (!server.run()) {
+        std::fputs("brumelka-messages: serving failed\n", stderr);
+        return 1;
+    }
+    return 0;
+}
+
+int add(const Arguments& args) {
+    MessageStore store(args.required("--db"));
+    Message message{args.required("--title"), args.required("--text"), args.get("--link").value_or("null"),
+                    args.get("--label").value_or("null")};
+    const auto id = store.add(args.required("--app"), message);
+    std::cout << id << "\n";
+    return 0;
+}
+
+int list(const Arguments& args) {
+    MessageStore store(args.required("--db"));
+    for (const StoredMessage& row : store.list(args.get("--app"))) {
+        const Message& m = row.message;
+        std::cout << row.id << '\t' << escaped(row.app) << '\t' << escaped(m.title) << '\t' << escaped(m.text)
+                  << '\t' << escaped(m.link) << '\t' << escaped(m.label) << '\n';
+    }
+    return 0;
+}
+
+int remove(const Arguments& args) {
+    MessageStore store(args.required("--db"));
+    const auto id = args.number("--id", 1, INT64_MAX);
+    if (!store.remove(id)) {
+        std::cerr << "brumelka-messages: no message with id " << id << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int run(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    try {
+        if (command == "serve")
+            return serve(Arguments(argc, argv, {"--db", "--cert", "--key", "--port", "--host"}, {"--http"}));
+        if (command == "add") {
+            return add(
+                Arguments(argc, argv, {"--db", "--app", "--title", "--text", "--link", "--label"}, {}));
+        }
+        if (command == "list") return list(Arguments(argc, argv, {"--db", "--app"}, {}));
+        if (command == "remove") return remove(Arguments(argc, argv, {"--db", "--id"}, {}));
+        if (command == "help" || command == "--help" || command == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+        throw UsageError(command.empty() ? "no command given" : "unknown command " + command);
+    } catch (const UsageError& e) {
+        std::cerr << "brumelka-messages: " << e.what() << "\n" << kUsage;
+        return 2;
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "brumelka-messages: refused, nothing stored: " << e.what() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "brumelka-messages: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace
+}  // namespace brumelka::server
+
+int main(int argc, char** argv) {
+    return brumelka::server::run(argc, argv);
+}

@@ -1,0 +1,258 @@
+#include "MessagesServer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "MessageStore.h"
+#include "TempDir.h"
+
+extern char** environ;
+
+namespace brumelka::server {
+namespace {
+
+using testing_support::TempDir;
+
+constexpr const char* kBrumelkaReply =
+    "Nowa plansza;Zagraj na łące!;https://brumelka.pl/laka;Zobacz|Aktualizacja;Poprawki błędów;null;null";
+
+// A throwaway self-signed certificate for 127.0.0.1, made fresh for each run so no key is ever committed.
+void makeCertificate(const std::string& cert, const std::string& key) {
+    std::vector<std::string> args = {BRUMELKA_OPENSSL_COMMAND,
+                                     "req",
+                                     "-x509",
+                                     "-newkey",
+                                     "ec",
+                                     "-pkeyopt",
+                                     "ec_paramgen_curve:prime256v1",
+                                     "-nodes",
+                                     "-days",
+                                     "1",
+                                     "-subj",
+                                     "/CN=127.0.0.1",
+                                     "-addext",
+                                     "subjectAltName=IP:127.0.0.1,DNS:localhost",
+                                     "-keyout",
+                                     key,
+                                     "-out",
+                                     cert};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(rc, 0) << "cannot run " << argv[0];
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "openssl failed to make a certificate";
+}
+
+httplib::MultipartFormDataItems part(const std::string& name, const std::string& value) {
+    return {{name, value, "", "text/plain"}};
+}
+
+// One server for the whole suite, as the game meets it: HTTPS on loopback, a port of its own choosing.
+class MessagesServerTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        dir = new TempDir;
+        makeCertificate(dir->file("cert.pem"), dir->file("key.pem"));
+        store = new MessageStore(dir->file("messages.db"));
+        store->add("Brumelka", {"Nowa plansza", "Zagraj na łące!", "https://brumelka.pl/laka", "Zobacz"});
+        store->add("Inna gra", {"Obca", "Nie dla Brumelki"});
+        store->add("Brumelka", {"Aktualizacja", "Poprawki błędów"});
+        ServerOptions options;
+        options.port = 0;
+        options.certFile = dir->file("cert.pem");
+        options.keyFile = dir->file("key.pem");
+        server = new MessagesServer(*store, options);
+        port = server->bind();
+        thread = new std::thread([] { server->run(); });
+    }
+
+    static void TearDownTestSuite() {
+        server->stop();
+        thread->join();
+        delete thread;
+        delete server;
+        delete store;
+        delete dir;
+    }
+
+    static std::unique_ptr<httplib::SSLClient> client() {
+        auto c = std::make_unique<httplib::SSLClient>("127.0.0.1", port);
+        c->set_ca_cert_path(dir->file("cert.pem"));
+        c->enable_server_certificate_verification(true);
+        return c;
+    }
+
+    static void expectServes() {
+        auto res = client()->Post(MessagesServer::kPath, part("getMessages", "Brumelka"));
+        ASSERT_TRUE(res) << httplib::to_string(res.error());
+        EXPECT_EQ(res->status, 200);
+        EXPECT_EQ(res->body, kBrumelkaReply);
+    }
+
+    static inline TempDir* dir = nullptr;
+    static inline MessageStore* store = nullptr;
+    static inline MessagesServer* server = nullptr;
+    static inline std::thread* thread = nullptr;
+    static inline int port = 0;
+};
+
+TEST_F(MessagesServerTest, AnswersTheProgramWithItsMessages) {
+    auto res = client()->Post(MessagesServer::kPath, part("getMessages", "Brumelka"));
+    ASSERT_TRUE(res) << httplib::to_string(res.error());
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->get_header_value("Content-Type"), "text/plain; charset=utf-8");
+    EXPECT_EQ(res->body, kBrumelkaReply);
+
+    // The body byte for byte as a libcurl mime post sends it, with its own boundary and part headers.
+    const std::string body =
+        "--------------------------d74496d66958873e\r\n"
+        "Content-Disposition: form-data; name=\"getMessages\"\r\n"
+        "Content-Type: text/plain\r\n"
+        "\r\n"
+        "Brumelka\r\n"
+        "--------------------------d74496d66958873e--\r\n";
+    res = client()->Post(MessagesServer::kPath, body,
+                         "multipart/form-data; boundary=------------------------d74496d66958873e");
+    ASSERT_TRUE(res) << httplib::to_string(res.error());
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->body, kBrumelkaReply);
+}
+
+TEST_F(MessagesServerTest, OtherProgramsGetNull) {
+    for (const char* name : {"Nieznana", "brumelka", "Brumelka ", ""}) {
+        auto res = client()->Post(MessagesServer::kPath, part("getMessages", name));
+        ASSERT_TRUE(res) << name;
+        EXPECT_EQ(res->status, 200) << name;
+        EXPECT_EQ(res->body, "null") << "'" << name << "'";
+    }
+    auto res = client()->Post(MessagesServer::kPath, part("getMessages", "Inna gra"));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, "Obca;Nie dla Brumelki;null;null");
+}
+
+TEST_F(MessagesServerTest, RefusesBadRequestsAndGoesOn) {
+    struct Case {
+        const char* what;
+        int status;
+        std::function<httplib::Result(httplib::SSLClient&)> send;
+    };
+    const std::vector<Case> cases = {
+        {"another part", 400,
+         [](auto& c) { return c.Post(MessagesServer::kPath, part("getNews", "Brumelka")); }},
+        {"not multipart", 400,
+         [](auto& c) {
+             return c.Post(MessagesServer::kPath, "getMessages=Brumelka",
+                           "application/x-www-form-urlencoded");
+         }},
+        {"no body", 400, [](auto& c) { return c.Post(MessagesServer::kPath); }},
+        {"oversize", 413,
+         [](auto& c) {
+             return c.Post(MessagesServer::kPath, part("getMessages", std::string(17 * 1024, 'B')));
+         }},
+        {"another path", 404, [](auto& c) { return c.Post("/index.php", part("getMessages", "Brumelka")); }},
+        {"GET", 405, [](auto& c) { return c.Get(MessagesServer::kPath); }},
+        {"DELETE", 405, [](auto& c) { return c.Delete(MessagesServer::kPath); }},
+        {"HEAD", 405, [](auto& c) { return c.Head(MessagesServer::kPath); }},
+        {"PUT with the part", 405,
+         [](auto& c) { return c.Put(MessagesServer::kPath, part("getMessages", "Brumelka")); }},
+    };
+    for (const Case& test : cases) {
+        auto c = client();
+        auto res = test.send(*c);
+        ASSERT_TRUE(res) << test.what << ": " << httplib::to_string(res.error());
+        EXPECT_EQ(res->status, test.status) << test.what;
+        if (test.status == 405) {
+            EXPECT_EQ(res->get_header_value("Allow"), "POST") << test.what;
+        }
+        if (std::string(test.what) != "HEAD") {
+            EXPECT_FALSE(res->body.empty()) << test.what;
+        }
+        EXPECT_EQ(res->body.find("Nowa plansza"), std::string::npos) << test.what;
+        EXPECT_EQ(res->get_header_value("Content-Type"), "text/plain; charset=utf-8") << test.what;
+        expectServes();
+    }
+}
+
+TEST_F(MessagesServerTest, ClientWithoutTheCertificateIsRefused) {
+    httplib::SSLClient stranger("127.0.0.1", port);
+    stranger.set_ca_cert_path(dir->file("messages.db"));  // trusts nothing
+    stranger.enable_server_certificate_verification(true);
+    auto res = stranger.Post(MessagesServer::kPath, part("getMessages", "Brumelka"));
+    EXPECT_FALSE(res);
+    expectServes();
+}
+
+TEST_F(MessagesServerTest, SeesMessagesAddedByAnotherConnection) {
+    MessageStore admin(dir->file("messages.db"));
+    const auto id = admin.add("Później", {"Świeża", "Dodana w trakcie"});
+    auto res = client()->Post(MessagesServer::kPath, part("getMessages", "Później"));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, "Świeża;Dodana w trakcie;null;null");
+    admin.remove(id);
+    res = client()->Post(MessagesServer::kPath, part("getMessages", "Później"));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, "null");
+}
+
+TEST_F(MessagesServerTest, ConcurrentClientsEachGetTheirReply) {
+    std::vector<std::thread> threads;
+    std::atomic<int> good{0};
+    constexpr int kThreads = 8, kRequests = 10;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&good, t] {
+            auto c = client();
+            const bool ours = t % 2 == 0;
+            for (int i = 0; i < kRequests; ++i) {
+                auto res =
+                    c->Post(MessagesServer::kPath, part("getMessages", ours ? "Brumelka" : "Inna gra"));
+                if (res && res->status == 200 &&
+                    res->body == (ours ? kBrumelkaReply : "Obca;Nie dla Brumelki;null;null")) {
+                    ++good;
+                }
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(good, kThreads * kRequests);
+}
+
+TEST(MessagesServer, RefusesAMissingCertificate) {
+    TempDir dir;
+    MessageStore store(dir.file("messages.db"));
+    ServerOptions options;
+    options.certFile = dir.file("none.pem");
+    options.keyFile = dir.file("none.key");
+    EXPECT_THROW(MessagesServer(store, options), std::runtime_error);
+}
+
+TEST(MessagesServer, StopBeforeRunReturnsAtOnce) {
+    TempDir dir;
+    MessageStore store(dir.file("messages.db"));
+    ServerOptions options;
+    options.tls = false;
+    options.port = 0;
+    MessagesServer server(store, options);
+    server.bind();
+    server.stop();
+    EXPECT_TRUE(server.run());
+}
+
+}  // namespace
+}  // namespace brumelka::server
