@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The admin commands as an operator meets them: refusals name the field and store nothing, exit statuses hold.
+#   cli.sh BRUMELKA_MESSAGES
+set -uo pipefail
+bin=${1:?usage: cli.sh BRUMELKA_MESSAGES}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+db=$work/messages.db
+failures=0
+fail() { echo "cli: FAILED: $*" >&2; failures=$((failures + 1)); }
+
+# expect STATUS TEXT-IN-STDERR -- ARGS...
+expect() {
+    local want=$1 mention=$2
+    shift 3
+    "$bin" "$@" >"$work/out" 2>"$work/err"
+    local got=$?
+    [ "$got" -eq "$want" ] || fail "$* exited $got, not $want"
+    grep -qF -- "$mention" "$work/err" || fail "$* did not say '$mention': $(cat "$work/err")"
+}
+
+base=(add --db "$db" --app Brumelka)
+expect 1 "title must not contain ';'" -- "${base[@]}" --title 'a;b' --text x
+expect 1 "text must not contain '|'" -- "${base[@]}" --title a --text 'x|y'
+expect 1 "link must not contain ';'" -- "${base[@]}" --title a --text x --link 'https://a.pl/;x'
+expect 1 "label must not contain '|'" -- "${base[@]}" --title a --text x --label '|'
+expect 1 "link must start with http:// or https://" -- "${base[@]}" --title a --text x --link ftp://a.pl
+expect 1 "title must not be empty" -- "${base[@]}" --title '' --text x
+expect 2 "--text is required" -- "${base[@]}" --title a
+expect 2 "unknown option --colour" -- "${base[@]}" --title a --text x --colour red
+expect 2 "--id must be a whole number" -- remove --db "$db" --id 1x
+expect 2 "unknown command" -- send --db "$db"
+[ -z "$("$bin" list --db "$db")" ] || fail "refused messages were stored"
+
+id=$("$bin" "${base[@]}" --title 'Nowa plansza' --text 'Zagraj na łące!') || fail "a good message was refused"
+"$bin" "${base[@]}" --title Druga --text x --link https://brumelka.pl --label Zobacz >/dev/null
+printf '%s\tBrumelka\tNowa plansza\tZagraj na łące!\tnull\tnull\n' "$id" >"$work/want"
+"$bin" list --db "$db" --app Brumelka | head -1 | cmp -s - "$work/want" || fail "list did not show the first message"
+[ "$("$bin" list --db "$db" --app Inna)" = "" ] || fail "list --app showed another program's messages"
+"$bin" remove --db "$db" --id "$id" || fail "remove of an existing id failed"
+expect 1 "no message with id $id" -- remove --db "$db" --id "$id"
+[ "$("$bin" list --db "$db" | wc -l)" -eq 1 ] || fail "remove took more than its message"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "cli: passed"
