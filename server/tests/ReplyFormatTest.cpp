@@ -25,34 +25,39 @@ TEST(ReplyFormat, OneRecordHasNoSeparatorAround) {
     EXPECT_EQ(ReplyFormat::build({{"A", "B", "http://x.pl", "null"}}), "A;B;http://x.pl;null");
 }
 
-struct Refusal {
-    Message message;
-    std::vector<std::string> mentions;  // the error must name these
-};
-
-class ReplyFormatRefuses : public testing::TestWithParam<Refusal> {};
-
-TEST_P(ReplyFormatRefuses, NamingTheFieldAndCharacter) {
-    const auto problem = ReplyFormat::problem(GetParam().message);
-    ASSERT_TRUE(problem.has_value());
-    for (const std::string& word : GetParam().mentions)
-        EXPECT_NE(problem->find(word), std::string::npos) << *problem;
+TEST(ReplyFormat, RefusesNamingTheFieldAndCharacter) {
+    struct Refusal {
+        Message message;
+        std::vector<std::string> mentions;  // the error must name these
+    };
+    const Refusal refusals[] = {
+        {{"a;b", "t"}, {"title", "';'"}},
+        {{"a|b", "t"}, {"title", "'|'"}},
+        {{"t", "x;"}, {"text", "';'"}},
+        {{"t", "|x"}, {"text", "'|'"}},
+        {{"t", "x", "https://a.pl/?a=1;b=2"}, {"link", "';'"}},
+        {{"t", "x", "https://a.pl/|"}, {"link", "'|'"}},
+        {{"t", "x", "null", "Idź;"}, {"label", "';'"}},
+        {{"t", "x", "null", "|"}, {"label", "'|'"}},
+        {{"", "x"}, {"title", "empty"}},
+        {{"t", ""}, {"text", "empty"}},
+        {{"t", "x", "ftp://a.pl"}, {"link", "http"}},
+        {{"t", "x", "javascript:alert(1)"}, {"link", "http"}},
+        {{"t", "x", "brumelka.pl"}, {"link", "http"}},
+        {{"t", "x", "https://"}, {"link"}},
+        {{"t", "x\xC5"}, {"text", "UTF-8"}},                       // cut short
+        {{"t\xC0\xAF", "x"}, {"title", "UTF-8"}},                  // overlong '/'
+        {{"t", "x", "null", "\xED\xA0\x80"}, {"label", "UTF-8"}},  // surrogate
+    };
+    for (const Refusal& r : refusals) {
+        const Message& m = r.message;
+        SCOPED_TRACE(m.title + " / " + m.text + " / " + m.link + " / " + m.label);
+        const auto problem = ReplyFormat::problem(m);
+        ASSERT_TRUE(problem.has_value());
+        for (const std::string& word : r.mentions)
+            EXPECT_NE(problem->find(word), std::string::npos) << *problem;
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Fields, ReplyFormatRefuses,
-    testing::Values(Refusal{{"a;b", "t"}, {"title", "';'"}}, Refusal{{"a|b", "t"}, {"title", "'|'"}},
-                    Refusal{{"t", "x;"}, {"text", "';'"}}, Refusal{{"t", "|x"}, {"text", "'|'"}},
-                    Refusal{{"t", "x", "https://a.pl/?a=1;b=2"}, {"link", "';'"}},
-                    Refusal{{"t", "x", "https://a.pl/|"}, {"link", "'|'"}},
-                    Refusal{{"t", "x", "null", "Idź;"}, {"label", "';'"}},
-                    Refusal{{"t", "x", "null", "|"}, {"label", "'|'"}},
-                    Refusal{{"", "x"}, {"title", "empty"}}, Refusal{{"t", ""}, {"text", "empty"}},
-                    Refusal{{"t", "x", "ftp://a.pl"}, {"link", "http"}},
-                    Refusal{{"t", "x", "javascript:alert(1)"}, {"link", "http"}},
-                    Refusal{{"t", "x", "brumelka.pl"}, {"link", "http"}},
-                    Refusal{{"t", "x", "https://"}, {"link"}}, Refusal{{"t", "x\xC5"}, {"text", "UTF-8"}},
-                    Refusal{{"t\xC0\xAF", "x"}, {"title", "UTF-8"}}));
 
 TEST(ReplyFormat, AcceptsWhatTheFormatCarries) {
     for (const Message& m : std::vector<Message>{
