@@ -1,0 +1,35 @@
+#include <cstdio>
+#include <string_view>
+
+#include "Commands.h"
+
+namespace {
+
+void Usage(std::FILE* out) {
+    std::fputs(
+        "usage: brumelka-content COMMAND ...\n"
+        "  create Memo|Slowa|Sylaby|Zdania|Zwroty [DIR]   write a new, empty record into DIR (default .)\n"
+        "  check DIR                                      check the content folder DIR\n"
+        "  build SOURCE OUT                               build the content folder OUT from SOURCE\n",
+        out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        Usage(stderr);
+        return 2;
+    }
+    const std::string_view command = argv[1];
+    if (command == "create") return RunCreate(argc - 1, argv + 1);
+    if (command == "check") return RunCheck(argc - 1, argv + 1);
+    if (command == "build") return RunBuild(argc - 1, argv + 1);
+    if (command == "help" || command == "--help" || command == "-h") {
+        Usage(stdout);
+        return 0;
+    }
+    std::fprintf(stderr, "brumelka-content: unknown command \"%s\"\n", argv[1]);
+    Usage(stderr);
+    return 2;
+}
