@@ -19,7 +19,7 @@ class Assets;
 
 // A picture, loaded on first use and shared by path. A null Sprite is "none".
 class SpriteAsset {
-public:
+  public:
     SpriteAsset(Assets& assets, std::string path) : assets_(&assets), path_(std::move(path)) {}
     ~SpriteAsset();
     const std::string& path() const { return path_; }
@@ -29,7 +29,7 @@ public:
     SDL_Point PixelSize();
     SDL_Surface* Surface();  // decoded pixels, loaded on demand
 
-private:
+  private:
     Assets* assets_;
     std::string path_;
     SDL_Surface* surface_ = nullptr;
@@ -41,14 +41,14 @@ using Sprite = std::shared_ptr<SpriteAsset>;
 
 // A recording, decoded on first use (or by Preload) and shared by path. A null Clip is "none".
 class ClipAsset {
-public:
+  public:
     ClipAsset(Assets& assets, std::string path) : assets_(&assets), path_(std::move(path)) {}
     ~ClipAsset();
     const std::string& path() const { return path_; }
     Mix_Chunk* Chunk();  // null when missing or broken (logged once)
     void Preload() { Chunk(); }
 
-private:
+  private:
     Assets* assets_;
     std::string path_;
     Mix_Chunk* chunk_ = nullptr;
@@ -56,10 +56,10 @@ private:
 };
 using Clip = std::shared_ptr<ClipAsset>;
 
-// Everything read from the content folder goes through here, by path relative to it, through SDL_RWops so that
-// the content may live inside an application package.
+// Everything read from the content folder goes through here, by path relative to it, through SDL_RWops so
+// that the content may live inside an application package.
 class Assets {
-public:
+  public:
     explicit Assets(std::string root) : root_(std::move(root)) {}
     const std::string& root() const { return root_; }
     std::string FullPath(const std::string& path) const;
@@ -73,7 +73,8 @@ public:
     Clip GetClip(const std::string& path);
     TTF_Font* GetFont(const std::string& path, int pixelSize);
 
-    // A read-only content record of type T, parsed once by T::FromJson(json, file, assets) and shared by path.
+    // A read-only content record of type T, parsed once by T::FromJson(json, file, assets) and shared by
+    // path.
     template <class T>
     std::shared_ptr<const T> GetRecord(const std::string& path) {
         auto key = std::make_pair(std::type_index(typeid(T)), path);
@@ -88,14 +89,14 @@ public:
     void ReportFault(const std::string& message);
     std::function<void(const std::string&)> onFault;
 
-private:
+  private:
     std::string root_;
     std::map<std::string, std::weak_ptr<SpriteAsset>> sprites_;
     std::map<std::string, std::weak_ptr<ClipAsset>> clips_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::map<std::pair<std::type_index, std::string>, std::weak_ptr<const void>> records_;
 
-public:
+  public:
     ~Assets();
 };
 

@@ -7,13 +7,15 @@ namespace eng {
 // A fault of the content or of the scene set-up. Thrown where it is met; the engine catches it at the
 // boundary of the operation (a click, an update, a sequence step, a scene start), logs it once and goes on.
 class ContentFault : public std::runtime_error {
-public:
+  public:
     ContentFault(std::string file, std::string field, const std::string& why)
-        : std::runtime_error(file + ": " + field + ": " + why), file_(std::move(file)), field_(std::move(field)) {}
+        : std::runtime_error(file + ": " + field + ": " + why),
+          file_(std::move(file)),
+          field_(std::move(field)) {}
     const std::string& file() const { return file_; }
     const std::string& field() const { return field_; }
 
-private:
+  private:
     std::string file_;
     std::string field_;
 };

@@ -1,0 +1,201 @@
+#include "App.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "Driver.h"
+#include "Renderer.h"
+#include "World.h"
+
+namespace eng {
+
+namespace {
+
+const char* kUsage =
+    "usage: brumelka [--content DIR] [--fullscreen]\n"
+    "       brumelka --headless --script FILE [--content DIR] [--seed N] [--dt SECONDS] [--size WxH]\n"
+    "                [--endpoint URL] [--ca-file PEM]\n";
+
+struct SdlSession {
+    bool ok = false;
+    explicit SdlSession(bool headless) {
+        if (headless) {
+            // The dummy drivers need no display and stay clean under AddressSanitizer.
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+            SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        }
+        // On X11 a software window otherwise presents through GL, at many times the memory.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+        if (!ok) return;
+        IMG_Init(IMG_INIT_PNG);
+        TTF_Init();
+        Mix_Init(MIX_INIT_OGG);
+    }
+    ~SdlSession() {
+        Mix_Quit();
+        TTF_Quit();
+        IMG_Quit();
+        SDL_Quit();
+    }
+};
+
+int RunWindow(World& world, const AppOptions& o) {
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* win =
+        SDL_CreateWindow("Brumelka", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, flags);
+    if (!win) {
+        std::cerr << "brumelka: no display to open a window on (" << SDL_GetError()
+                  << "); to run without one: brumelka --headless --script FILE\n";
+        return 1;
+    }
+    SDL_Renderer* sdl = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!sdl) sdl = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdl) {
+        std::cerr << "brumelka: cannot draw in a window (" << SDL_GetError() << ")\n";
+        SDL_DestroyWindow(win);
+        return 1;
+    }
+    Renderer renderer(sdl);
+    world.audio.Open();
+    world.Boot();
+    Uint64 last = SDL_GetPerformanceCounter();
+    bool running = true, fullscreen = o.fullscreen;
+    while (running && !world.quitRequested()) {
+        SDL_Event e;
+        world.input.BeginFrame();
+        bool idle = world.Idle();
+        // Nothing moves and nothing waits: sleep until the next event, so an idle screen costs no battery.
+        bool got = idle ? SDL_WaitEvent(&e) : SDL_PollEvent(&e);
+        Uint64 now = SDL_GetPerformanceCounter();
+        double dt = static_cast<double>(now - last) / SDL_GetPerformanceFrequency();
+        last = now;
+        if (idle || dt > 0.1) dt = idle ? 1.0 / 60 : 0.1;
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(sdl, &w, &h);
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(win, &ww, &wh);
+        while (got) {
+            if (e.type == SDL_QUIT) running = false;
+            if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_RETURN &&
+                                                                           (e.key.keysym.mod & KMOD_ALT)))) {
+                fullscreen = !fullscreen;
+                SDL_SetWindowFullscreen(win, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            }
+            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_AC_BACK) running = false;
+            // Mouse coordinates are in window points; the canvas is in renderer pixels.
+            if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && ww > 0 && wh > 0) {
+                e.button.x = e.button.x * w / ww;
+                e.button.y = e.button.y * h / wh;
+            }
+            if (e.type == SDL_MOUSEMOTION && ww > 0 && wh > 0) {
+                e.motion.x = e.motion.x * w / ww;
+                e.motion.y = e.motion.y * h / wh;
+            }
+            world.input.HandleEvent(e, w, h);
+            got = SDL_PollEvent(&e);
+        }
+        world.camera.screenW = w;
+        world.camera.screenH = h;
+        world.Frame(static_cast<float>(dt));
+        renderer.Draw(world);
+        SDL_RenderPresent(sdl);
+    }
+    world.audio.Close();
+    SDL_DestroyRenderer(sdl);
+    SDL_DestroyWindow(win);
+    return 0;
+}
+
+}  // namespace
+
+std::optional<AppOptions> ParseOptions(int argc, char** argv, const std::string& defaultContent) {
+    AppOptions o;
+    o.content = defaultContent;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= argc) return std::nullopt;
+            return std::string(argv[++i]);
+        };
+        std::optional<std::string> v;
+        try {
+            if (a == "--headless") {
+                o.headless = true;
+            } else if (a == "--fullscreen") {
+                o.fullscreen = true;
+            } else if (a == "--script" && (v = value())) {
+                o.script = *v;
+            } else if (a == "--content" && (v = value())) {
+                o.content = *v;
+            } else if (a == "--seed" && (v = value())) {
+                o.seed = std::stoull(*v);
+            } else if (a == "--dt" && (v = value())) {
+                o.dt = std::stod(*v);
+                if (!(o.dt > 0 && o.dt <= 1)) throw std::invalid_argument("dt");
+            } else if (a == "--size" && (v = value())) {
+                size_t x = v->find('x');
+                if (x == std::string::npos) throw std::invalid_argument("size");
+                o.width = std::stoi(v->substr(0, x));
+                o.height = std::stoi(v->substr(x + 1));
+                if (o.width < 16 || o.height < 16 || o.width > 8192 || o.height > 8192)
+                    throw std::invalid_argument("size");
+            } else if (a == "--endpoint" && (v = value())) {
+                o.endpoint = *v;
+            } else if (a == "--ca-file" && (v = value())) {
+                o.caFile = *v;
+            } else if (a == "--help" || a == "-h") {
+                std::cout << kUsage;
+                return std::nullopt;
+            } else {
+                std::cerr << "brumelka: bad argument \"" << a << "\"\n" << kUsage;
+                return std::nullopt;
+            }
+        } catch (const std::exception&) {
+            std::cerr << "brumelka: bad value for " << a << "\n" << kUsage;
+            return std::nullopt;
+        }
+    }
+    if (o.headless && o.script.empty()) {
+        std::cerr << "brumelka: --headless needs --script FILE\n" << kUsage;
+        return std::nullopt;
+    }
+    return o;
+}
+
+int RunApp(const AppOptions& o) {
+    if (!o.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+#if !defined(__ANDROID__) && !defined(_WIN32) && !defined(__APPLE__)
+        std::cerr << "brumelka: no display found (DISPLAY is not set); to run without a window: "
+                     "brumelka --headless --script FILE\n";
+        return 1;
+#endif
+    }
+    SdlSession sdl(o.headless);
+    if (!sdl.ok) {
+        std::cerr << "brumelka: cannot start SDL (" << SDL_GetError()
+                  << "); to run without a window: brumelka --headless --script FILE\n";
+        return 1;
+    }
+    World world(o.content);
+    world.headless = o.headless;
+    if (o.seed) world.Seed(*o.seed);
+    world.http.caFile = o.caFile;
+    world.http.endpointOverride = o.endpoint;
+    try {
+        if (o.headless) return RunScript(world, o);
+        return RunWindow(world, o);
+    } catch (const ContentFault& f) {
+        std::cerr << "brumelka: " << f.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace eng

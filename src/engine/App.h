@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace eng {
+
+struct AppOptions {
+    bool headless = false;
+    std::string script;
+    std::string content;
+    std::optional<uint64_t> seed;
+    double dt = 1.0 / 60;
+    int width = 1920, height = 1080;
+    std::string endpoint;
+    std::string caFile;
+    bool fullscreen = false;
+};
+
+// Parses the command line; on a bad one prints why and returns nullopt.
+std::optional<AppOptions> ParseOptions(int argc, char** argv, const std::string& defaultContent);
+
+// Runs the game in a window, or headless from a script. Returns the process exit status.
+int RunApp(const AppOptions& options);
+
+}  // namespace eng

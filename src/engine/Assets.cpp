@@ -1,0 +1,149 @@
+#include "Assets.h"
+
+#include <SDL_image.h>
+
+#include <iostream>
+
+namespace eng {
+
+namespace {
+// Content paths are relative and stay inside the content folder.
+bool SafeRelative(const std::string& p) {
+    if (p.empty() || p[0] == '/' || p[0] == '\\' || p.find(':') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= p.size()) {
+        size_t end = p.find_first_of("/\\", start);
+        if (end == std::string::npos) end = p.size();
+        if (p.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+}  // namespace
+
+std::string Assets::FullPath(const std::string& path) const {
+    return root_.empty() ? path : root_ + "/" + path;
+}
+
+SDL_RWops* Assets::Open(const std::string& path) const {
+    if (!SafeRelative(path)) return nullptr;
+    return SDL_RWFromFile(FullPath(path).c_str(), "rb");
+}
+
+bool Assets::Exists(const std::string& path) const {
+    SDL_RWops* rw = Open(path);
+    if (!rw) return false;
+    SDL_RWclose(rw);
+    return true;
+}
+
+std::optional<std::string> Assets::ReadText(const std::string& path) const {
+    SDL_RWops* rw = Open(path);
+    if (!rw) return std::nullopt;
+    std::string out;
+    char buf[8192];
+    size_t n;
+    while ((n = SDL_RWread(rw, buf, 1, sizeof buf)) > 0) out.append(buf, n);
+    SDL_RWclose(rw);
+    return out;
+}
+
+nlohmann::json Assets::ReadJson(const std::string& path) const {
+    if (!SafeRelative(path)) throw ContentFault(path, "path", "must be relative to the content folder");
+    auto text = ReadText(path);
+    if (!text) throw ContentFault(path, "file", "missing");
+    try {
+        return nlohmann::json::parse(*text);
+    } catch (const nlohmann::json::parse_error& e) {
+        throw ContentFault(path, "json", std::string("malformed: ") + e.what());
+    }
+}
+
+Sprite Assets::GetSprite(const std::string& path) {
+    if (path.empty()) return nullptr;
+    if (auto live = sprites_[path].lock()) return live;
+    auto made = std::make_shared<SpriteAsset>(*this, path);
+    sprites_[path] = made;
+    return made;
+}
+
+Clip Assets::GetClip(const std::string& path) {
+    if (path.empty()) return nullptr;
+    if (auto live = clips_[path].lock()) return live;
+    auto made = std::make_shared<ClipAsset>(*this, path);
+    clips_[path] = made;
+    return made;
+}
+
+TTF_Font* Assets::GetFont(const std::string& path, int pixelSize) {
+    auto key = std::make_pair(path, pixelSize);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    TTF_Font* f = nullptr;
+    if (SDL_RWops* rw = Open(path)) f = TTF_OpenFontRW(rw, 1, pixelSize);
+    if (!f) ReportFault(path + ": font: cannot be opened");
+    fonts_[key] = f;
+    return f;
+}
+
+void Assets::ReportFault(const std::string& message) {
+    if (onFault)
+        onFault(message);
+    else
+        std::cerr << "fault: " << message << "\n";
+}
+
+Assets::~Assets() {
+    for (auto& [k, f] : fonts_)
+        if (f) TTF_CloseFont(f);
+}
+
+SpriteAsset::~SpriteAsset() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+SDL_Surface* SpriteAsset::Surface() {
+    if (surface_ || failed_) return surface_;
+    if (SDL_RWops* rw = assets_->Open(path_)) surface_ = IMG_Load_RW(rw, 1);
+    if (!surface_) {
+        failed_ = true;
+        assets_->ReportFault(path_ + ": picture: missing or not a picture");
+    }
+    return surface_;
+}
+
+SDL_Point SpriteAsset::PixelSize() {
+    SDL_Surface* s = Surface();
+    return s ? SDL_Point{s->w, s->h} : SDL_Point{0, 0};
+}
+
+SDL_Texture* SpriteAsset::Texture(SDL_Renderer* renderer) {
+    if (texture_ && textureOwner_ == renderer) return texture_;
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    SDL_Surface* s = Surface();
+    if (!s) return nullptr;
+    texture_ = SDL_CreateTextureFromSurface(renderer, s);
+    textureOwner_ = renderer;
+    return texture_;
+}
+
+ClipAsset::~ClipAsset() {
+    if (chunk_) Mix_FreeChunk(chunk_);
+}
+
+Mix_Chunk* ClipAsset::Chunk() {
+    if (chunk_ || failed_) return chunk_;
+    int freq = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    if (!Mix_QuerySpec(&freq, &format, &channels)) return nullptr;  // no audio device: nothing to decode for
+    if (SDL_RWops* rw = assets_->Open(path_)) chunk_ = Mix_LoadWAV_RW(rw, 1);
+    if (!chunk_) {
+        failed_ = true;
+        assets_->ReportFault(path_ + ": recording: missing or not a recording");
+    }
+    return chunk_;
+}
+
+}  // namespace eng

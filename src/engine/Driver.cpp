@@ -1,0 +1,250 @@
+#include "Driver.h"
+
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "Reflect.h"
+#include "Renderer.h"
+#include "Widgets.h"
+
+namespace eng {
+
+HeadlessSdl::HeadlessSdl() {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    IMG_Init(IMG_INIT_PNG);
+    TTF_Init();
+    Mix_Init(MIX_INIT_OGG);
+}
+
+HeadlessSdl::~HeadlessSdl() {
+    Mix_Quit();
+    TTF_Quit();
+    IMG_Quit();
+    SDL_Quit();
+}
+
+Headless::Headless(World& world, int width, int height, double dt) : world_(world), dt_(dt) {
+    world_.headless = true;
+    world_.camera.screenW = width;
+    world_.camera.screenH = height;
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+}
+
+Headless::~Headless() {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+Vec2 Headless::ToScreen(Vec2 w) const {
+    return world_.camera.WorldToScreen(w.x, w.y);
+}
+
+void Headless::Step() {
+    if (world_.quitRequested()) return;  // the program has ended; the script may still dump
+    world_.Frame(static_cast<float>(dt_));
+    world_.input.BeginFrame();
+}
+
+void Headless::Frames(int n) {
+    for (int i = 0; i < n && !quit_; ++i) Step();
+}
+
+void Headless::Seconds(double s) {
+    double until = world_.time() + s - 1e-9;
+    while (world_.time() < until && !quit_) Step();
+}
+
+void Headless::Press(Vec2 w) {
+    world_.input.Press(ToScreen(w));
+    Step();
+}
+
+void Headless::Move(Vec2 w) {
+    world_.input.Move(ToScreen(w));
+    Step();
+}
+
+void Headless::Release() {
+    world_.input.Release();
+    Step();
+}
+
+bool Headless::Tap(const std::string& name) {
+    world_.LayoutPass();
+    Object* o = world_.FindByNameOrPath(name, true);
+    if (!o) return false;
+    Vec3 p = o->WorldPosition();
+    Press({p.x, p.y});
+    Release();
+    return true;
+}
+
+bool Headless::Drag(const std::string& from, const std::string& to) {
+    world_.LayoutPass();
+    Object* a = world_.FindByNameOrPath(from, true);
+    Object* b = world_.FindByNameOrPath(to, true);
+    if (!a || !b) return false;
+    Vec3 pa = a->WorldPosition(), pb = b->WorldPosition();
+    Press({pa.x, pa.y});
+    for (int i = 1; i <= 10; ++i) Move({pa.x + (pb.x - pa.x) * i / 10, pa.y + (pb.y - pa.y) * i / 10});
+    Release();
+    return true;
+}
+
+nlohmann::json Headless::Dump() const {
+    using nlohmann::json;
+    world_.LayoutPass();
+    json objects = json::array();
+    world_.ForEachObject([&](Object& o) {
+        Vec3 wp = o.WorldPosition();
+        json j = {{"path", o.Path()},
+                  {"name", o.name},
+                  {"active", o.activeSelf()},
+                  {"activeInHierarchy", o.ActiveInHierarchy()},
+                  {"position", {wp.x, wp.y, wp.z}},
+                  {"localPosition", {o.localPosition.x, o.localPosition.y, o.localPosition.z}},
+                  {"scale", {o.localScale.x, o.localScale.y, o.localScale.z}},
+                  {"size", {o.size.x, o.size.y}}};
+        json comps = json::array();
+        for (auto& c : o.components()) comps.push_back(c->ClassName());
+        j["components"] = comps;
+        if (auto* img = o.Get<Image>())
+            j["image"] = {{"sprite", img->sprite ? json(img->sprite->path()) : json(nullptr)},
+                          {"color", {img->color.r, img->color.g, img->color.b, img->color.a}}};
+        if (auto* t = o.Get<Text>()) j["text"] = {{"text", t->text()}};
+        if (auto* b = o.Get<Button>())
+            j["button"] = {{"enabled", b->enabled}, {"interactable", b->interactable}};
+        objects.push_back(std::move(j));
+    });
+    json sounds = json::array();
+    for (auto& s : world_.audio.log())
+        sounds.push_back({{"frame", s.frame}, {"clip", s.clip ? json(*s.clip) : json(nullptr)}});
+    return {{"frame", world_.frame()},
+            {"time", world_.time()},
+            {"scene", world_.sceneIndex()},
+            {"objects", objects},
+            {"sounds", sounds},
+            {"log", world_.logLines()},
+            {"faults", world_.faults()},
+            {"openedUrls", world_.openedUrls()},
+            {"quit", world_.quitRequested()}};
+}
+
+bool Headless::Screenshot(const std::string& file) {
+    if (!renderer_) return false;
+    Renderer r(renderer_);
+    r.Draw(world_);
+    SDL_RenderFlush(renderer_);
+    return IMG_SavePNG(surface_, file.c_str()) == 0;
+}
+
+std::string Headless::Run(const std::string& raw) {
+    std::string line = raw.substr(0, raw.find('#'));
+    std::istringstream in(line);
+    std::string cmd;
+    if (!(in >> cmd)) return "";
+    auto rest = [&] {
+        std::string r;
+        std::getline(in, r);
+        size_t a = r.find_first_not_of(" \t"), b = r.find_last_not_of(" \t\r");
+        return a == std::string::npos ? std::string() : r.substr(a, b - a + 1);
+    };
+    if (cmd == "frames") {
+        int n = -1;
+        if (!(in >> n) || n < 0) return "frames needs a count";
+        Frames(n);
+    } else if (cmd == "seconds") {
+        double s = -1;
+        if (!(in >> s) || s < 0) return "seconds needs a number";
+        Seconds(s);
+    } else if (cmd == "tap") {
+        std::string name = rest();
+        if (!Tap(name)) return "no active object named \"" + name + "\"";
+    } else if (cmd == "press" || cmd == "move") {
+        float x, y;
+        if (!(in >> x >> y)) return cmd + " needs X Y";
+        cmd == "press" ? Press({x, y}) : Move({x, y});
+    } else if (cmd == "release") {
+        Release();
+    } else if (cmd == "drag") {
+        std::string a, b;
+        if (!(in >> a >> b)) return "drag needs two names";
+        if (!Drag(a, b)) return "no active object named \"" + a + "\" or \"" + b + "\"";
+    } else if (cmd == "dump") {
+        std::string file = rest();
+        std::ofstream out(file);
+        if (!out) return "cannot write " + file;
+        out << Dump().dump(1) << "\n";
+    } else if (cmd == "screenshot") {
+        std::string file = rest();
+        if (!Screenshot(file)) return "cannot write " + file;
+    } else if (cmd == "load") {
+        int n;
+        if (!(in >> n)) return "load needs a scene index";
+        world_.LoadScene(n);
+        Step();
+    } else if (cmd == "call") {
+        // call OBJECT Component.Method [JSON arguments...]: a public operation, as a control would call it.
+        std::string name, target;
+        if (!(in >> name >> target)) return "call needs OBJECT Component.Method";
+        Object* o = world_.FindByNameOrPath(name);
+        if (!o) return "no object named \"" + name + "\"";
+        size_t dot = target.find('.');
+        if (dot == std::string::npos) return "call needs Component.Method";
+        std::string type = target.substr(0, dot), method = target.substr(dot + 1);
+        nlohmann::json args = nlohmann::json::array();
+        try {
+            std::string a = rest();
+            if (!a.empty()) args = nlohmann::json::parse("[" + a + "]");
+        } catch (const std::exception&) {
+            return "bad arguments";
+        }
+        const ClassInfo* info = Registry::Get().Find(type);
+        if (!info || !info->methods.count(method)) return "no operation " + target;
+        Component* comp = nullptr;
+        for (auto& c : o->components())
+            if (type == c->ClassName()) comp = c.get();
+        if (!comp) return "\"" + name + "\" has no " + type;
+        world_.CallSafely(target.c_str(), [&] { info->methods.at(method)(*comp, args); });
+        Step();
+    } else if (cmd == "quit") {
+        quit_ = true;
+    } else {
+        return "unknown command \"" + cmd + "\"";
+    }
+    return "";
+}
+
+int RunScript(World& world, const AppOptions& o) {
+    std::ifstream in(o.script);
+    if (!in) {
+        std::cerr << "brumelka: cannot read script " << o.script << "\n";
+        return 2;
+    }
+    world.audio.Open();
+    world.Boot();
+    Headless h(world, o.width, o.height, o.dt);
+    std::string line;
+    int n = 0;
+    while (!h.quit() && std::getline(in, line)) {  // `quit` ends the script
+        ++n;
+        std::string err = h.Run(line);
+        if (!err.empty()) {
+            std::cerr << o.script << ":" << n << ": " << err << "\n";
+            return 2;
+        }
+    }
+    world.audio.Close();
+    return 0;
+}
+
+}  // namespace eng

@@ -1,0 +1,55 @@
+#pragma once
+#include <SDL.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "App.h"
+#include "World.h"
+
+namespace eng {
+
+// SDL set up for running with no window: dummy video and audio drivers, PNG, fonts, OGG.
+class HeadlessSdl {
+  public:
+    HeadlessSdl();
+    ~HeadlessSdl();
+    HeadlessSdl(const HeadlessSdl&) = delete;
+    HeadlessSdl& operator=(const HeadlessSdl&) = delete;
+};
+
+// Drives a world frame by frame with no window: the commands of the headless script, usable from tests.
+class Headless {
+  public:
+    Headless(World& world, int width = 1920, int height = 1080, double dt = 1.0 / 60);
+    ~Headless();
+    Headless(const Headless&) = delete;
+    Headless& operator=(const Headless&) = delete;
+
+    void Frames(int n);
+    void Seconds(double s);
+    void Press(Vec2 world);
+    void Move(Vec2 world);
+    void Release();
+    // Press on the centre of the first active object of that name (or path), release on the next frame.
+    bool Tap(const std::string& name);
+    bool Drag(const std::string& from, const std::string& to);
+    nlohmann::json Dump() const;
+    bool Screenshot(const std::string& file);
+    // One script line; returns the error, or "" when it ran.
+    std::string Run(const std::string& line);
+    bool quit() const { return quit_; }
+
+  private:
+    Vec2 ToScreen(Vec2 world) const;
+    void Step();
+    World& world_;
+    double dt_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool quit_ = false;
+};
+
+int RunScript(World& world, const AppOptions& options);
+
+}  // namespace eng

@@ -1,0 +1,54 @@
+#include "Input.h"
+
+namespace eng {
+
+void Input::Press(Vec2 screen) {
+    position_ = screen;
+    if (!held_) pressedThisFrame_ = true;
+    held_ = true;
+}
+
+void Input::Release() {
+    if (held_) releasedThisFrame_ = true;
+    held_ = false;
+}
+
+void Input::HandleEvent(const SDL_Event& e, int w, int h) {
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                Press({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                position_ = {static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
+                Release();
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                position_ = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
+            break;
+        case SDL_FINGERDOWN:
+            if (!fingerDown_) {
+                fingerDown_ = true;
+                finger_ = e.tfinger.fingerId;
+                Press({e.tfinger.x * w, e.tfinger.y * h});
+            }
+            break;
+        case SDL_FINGERMOTION:
+            if (fingerDown_ && e.tfinger.fingerId == finger_) position_ = {e.tfinger.x * w, e.tfinger.y * h};
+            break;
+        case SDL_FINGERUP:
+            if (fingerDown_ && e.tfinger.fingerId == finger_) {
+                fingerDown_ = false;
+                position_ = {e.tfinger.x * w, e.tfinger.y * h};
+                Release();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace eng

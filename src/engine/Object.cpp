@@ -1,0 +1,86 @@
+#include "Object.h"
+
+#include <algorithm>
+
+#include "World.h"
+
+namespace eng {
+
+Component::Component() : life_(std::make_shared<char>(0)) {}
+Component::~Component() = default;
+
+World& Component::world() const {
+    return object_->world();
+}
+
+void Component::StartCoroutine(Task task) {
+    world().StartCoroutine(*this, std::move(task));
+}
+
+Object::Object(World& world, std::string n) : name(std::move(n)), world_(&world) {}
+Object::~Object() = default;
+
+std::string Object::Path() const {
+    return parent_ ? parent_->Path() + "/" + name : name;
+}
+
+bool Object::ActiveInHierarchy() const {
+    for (const Object* o = this; o; o = o->parent_)
+        if (!o->active_) return false;
+    return true;
+}
+
+Vec2 Object::WorldScale() const {
+    Vec2 s{localScale.x, localScale.y};
+    for (const Object* o = parent_; o; o = o->parent_) {
+        s.x *= o->localScale.x;
+        s.y *= o->localScale.y;
+    }
+    return s;
+}
+
+Vec3 Object::WorldPosition() const {
+    if (!parent_) return localPosition;
+    Vec3 p = parent_->WorldPosition();
+    Vec2 s = parent_->WorldScale();
+    return {p.x + localPosition.x * s.x, p.y + localPosition.y * s.y, p.z + localPosition.z};
+}
+
+void Object::SetWorldPosition(Vec3 p) {
+    if (!parent_) {
+        localPosition = p;
+        return;
+    }
+    Vec3 pp = parent_->WorldPosition();
+    Vec2 s = parent_->WorldScale();
+    localPosition = {s.x != 0 ? (p.x - pp.x) / s.x : 0, s.y != 0 ? (p.y - pp.y) / s.y : 0, p.z - pp.z};
+}
+
+Component* Object::AddComponent(std::unique_ptr<Component> c) {
+    c->object_ = this;
+    components_.push_back(std::move(c));
+    return components_.back().get();
+}
+
+Object* Object::AddChild(std::unique_ptr<Object> child) {
+    child->parent_ = this;
+    children_.push_back(std::move(child));
+    return children_.back().get();
+}
+
+std::unique_ptr<Object> Object::DetachChild(Object* child) {
+    auto it = std::find_if(children_.begin(), children_.end(), [&](auto& c) { return c.get() == child; });
+    if (it == children_.end()) return nullptr;
+    std::unique_ptr<Object> out = std::move(*it);
+    children_.erase(it);
+    out->parent_ = nullptr;
+    return out;
+}
+
+Object* Object::FindChild(const std::string& n) const {
+    for (auto& c : children_)
+        if (c->name == n) return c.get();
+    return nullptr;
+}
+
+}  // namespace eng

@@ -1,0 +1,114 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Math.h"
+#include "Task.h"
+
+namespace eng {
+
+class World;
+class Object;
+class Collider;
+
+// A behaviour or widget on an object. The engine calls Awake when the object is created, Start before the
+// object's first frame (at a scene load: after every object of the scene exists), Update every frame while
+// the object is active in the hierarchy and the component is enabled.
+class Component {
+  public:
+    Component();
+    virtual ~Component();
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    virtual const char* ClassName() const = 0;
+    virtual void Awake() {}
+    virtual void Start() {}
+    virtual void Update(float /*dt*/) {}
+    virtual void OnTriggerEnter(Collider* /*other*/) {}
+    // True while the component needs frames even when nothing else moves (a running clock, a drag).
+    virtual bool NeedsFrames() const { return false; }
+
+    Object* object() const { return object_; }
+    World& world() const;
+    bool enabled = true;
+
+    // Runs the sequence to its first wait now; it ends, never to resume, when this object is destroyed or
+    // its scene ends.
+    void StartCoroutine(Task task);
+    std::weak_ptr<void> Life() const { return life_; }
+    template <class T>
+    T* Get() const;
+
+  private:
+    friend class Object;
+    friend class World;
+    Object* object_ = nullptr;
+    std::shared_ptr<char> life_;
+    bool started_ = false;
+    uint64_t serial_ = 0;
+};
+
+class Object {
+  public:
+    Object(World& world, std::string name);
+    ~Object();
+
+    std::string name;
+    Vec3 localPosition;
+    Vec3 localScale{1, 1, 1};
+    Vec2 size{100, 100};
+
+    World& world() const { return *world_; }
+    Object* parent() const { return parent_; }
+    const std::vector<std::unique_ptr<Object>>& children() const { return children_; }
+    std::string Path() const;
+
+    bool activeSelf() const { return active_; }
+    void SetActive(bool active) { active_ = active; }
+    bool ActiveInHierarchy() const;
+    bool PendingDestroy() const { return pendingDestroy_; }
+    bool persistent() const { return persistent_; }
+
+    Vec3 WorldPosition() const;
+    void SetWorldPosition(Vec3 p);
+    Vec2 WorldScale() const;  // product of the x and y scales up the tree
+
+    template <class T>
+    T* Get() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    Component* AddComponent(std::unique_ptr<Component> c);
+    template <class T, class... A>
+    T* Add(A&&... a) {
+        return static_cast<T*>(AddComponent(std::make_unique<T>(std::forward<A>(a)...)));
+    }
+
+    Object* AddChild(std::unique_ptr<Object> child);
+    std::unique_ptr<Object> DetachChild(Object* child);
+    Object* FindChild(const std::string& name) const;  // direct child by name
+    uint64_t serial() const { return serial_; }
+
+  private:
+    friend class World;
+    World* world_;
+    Object* parent_ = nullptr;
+    std::vector<std::unique_ptr<Object>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    bool active_ = true;
+    bool pendingDestroy_ = false;
+    bool persistent_ = false;
+    uint64_t serial_ = 0;
+};
+
+template <class T>
+T* Component::Get() const {
+    return object_ ? object_->Get<T>() : nullptr;
+}
+
+}  // namespace eng

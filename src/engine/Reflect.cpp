@@ -1,0 +1,31 @@
+#include "Reflect.h"
+
+#include "OnStart.h"
+
+namespace eng {
+
+Registry& Registry::Get() {
+    static Registry r;
+    static bool engineClasses = false;
+    if (!engineClasses) {
+        engineClasses = true;  // before registering: registering calls back into Get
+        ClassDef<OnStart>("OnStart")
+            .field("target", &OnStart::target)
+            .field("component", &OnStart::component)
+            .field("method", &OnStart::method)
+            .field("args", &OnStart::args);
+    }
+    return r;
+}
+
+const ClassInfo* Registry::Find(const std::string& name) const {
+    auto it = classes_.find(name);
+    return it == classes_.end() ? nullptr : &it->second;
+}
+
+int Registry::StartOrder(const Component& c) const {
+    const ClassInfo* i = Find(c.ClassName());
+    return i ? i->startOrder : 0;
+}
+
+}  // namespace eng

@@ -1,0 +1,146 @@
+#include "Widgets.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "World.h"
+
+namespace eng {
+
+Text::~Text() {
+    if (cache) SDL_DestroyTexture(cache);
+}
+
+bool Button::Clickable() const {
+    return enabled && interactable && object() && object()->ActiveInHierarchy() &&
+           !object()->PendingDestroy();
+}
+
+void Button::Click() {
+    // Handlers added while clicking wait for the next click.
+    auto handlers = onClick_;
+    for (auto& h : handlers) world().CallSafely("click", h);
+}
+
+void Layout::Arrange() {
+    Object* o = object();
+    std::vector<Object*> kids;
+    for (auto& c : o->children())
+        if (c->activeSelf() && !c->PendingDestroy()) kids.push_back(c.get());
+    if (kids.empty()) return;
+    const float W = o->size.x - 2 * padding, H = o->size.y - 2 * padding;
+    const int n = static_cast<int>(kids.size());
+    if (kind == Kind::Row || kind == Kind::Column) {
+        bool row = kind == Kind::Row;
+        float total = 0;
+        for (Object* k : kids) total += row ? k->size.x : k->size.y;
+        total += (row ? spacing.x : spacing.y) * (n - 1);
+        float at = -total / 2;
+        for (Object* k : kids) {
+            float extent = row ? k->size.x : k->size.y;
+            if (row)
+                k->localPosition.x = at + extent / 2, k->localPosition.y = 0;
+            else
+                k->localPosition.y = -(at + extent / 2), k->localPosition.x = 0;
+            at += extent + (row ? spacing.x : spacing.y);
+        }
+        return;
+    }
+    // Grid: fixed cells, or the column count and cell size that give the largest cells of the given aspect.
+    auto fit = [&](int cols, float& cw, float& ch) {
+        int rows = (n + cols - 1) / cols;
+        cw = (W - spacing.x * (cols - 1)) / cols;
+        ch = (H - spacing.y * (rows - 1)) / rows;
+        if (cw / ch > aspect)
+            cw = ch * aspect;
+        else
+            ch = cw / aspect;
+    };
+    int cols = columns;
+    float cw = cell.x, ch = cell.y;
+    bool fitted = cell.x <= 0 || cell.y <= 0;
+    if (fitted) {
+        if (cols <= 0) {
+            float best = -1;
+            for (int c = 1; c <= n; ++c) {
+                float w, h;
+                fit(c, w, h);
+                if (w > best + 0.01f) best = w, cols = c;
+            }
+        }
+        fit(cols, cw, ch);
+    } else if (cols <= 0) {
+        cols = std::max(1, static_cast<int>((W + spacing.x) / (cw + spacing.x)));
+    }
+    int rows = (n + cols - 1) / cols;
+    float gridW = cols * cw + (cols - 1) * spacing.x, gridH = rows * ch + (rows - 1) * spacing.y;
+    for (int i = 0; i < n; ++i) {
+        int r = i / cols, c = i % cols;
+        // A short last row is centred.
+        int inRow = (r == rows - 1) ? n - r * cols : cols;
+        float rowW = inRow * cw + (inRow - 1) * spacing.x;
+        float x0 = -rowW / 2 + cw / 2;
+        (void)gridW;
+        kids[i]->localPosition.x = x0 + c * (cw + spacing.x);
+        kids[i]->localPosition.y = gridH / 2 - ch / 2 - r * (ch + spacing.y);
+        if (fitted) kids[i]->size = {cw, ch};
+    }
+}
+
+// ---------------------------------------------------------------- colliders
+
+Collider::~Collider() {
+    if (object()) world().physics.Unregister(this);
+    if (body_ && world().physics.b2()) world().physics.b2()->DestroyBody(body_);
+}
+
+void Collider::Awake() {
+    world().physics.Register(this);
+    Build();
+}
+
+void Collider::Build() {
+    b2World* w = world().physics.b2();
+    if (body_) w->DestroyBody(body_);
+    b2BodyDef def;
+    def.type = dynamic ? b2_dynamicBody : b2_staticBody;
+    def.allowSleep = false;
+    def.gravityScale = 0;
+    Vec3 p = object()->WorldPosition();
+    def.position.Set(p.x / Physics::kUnitsPerMeter, p.y / Physics::kUnitsPerMeter);
+    body_ = w->CreateBody(&def);
+    Vec2 s = object()->WorldScale();
+    Vec2 size = boxSize.x > 0 ? boxSize : object()->size;
+    builtSize_ = {std::max(1.0f, std::fabs(size.x * s.x)), std::max(1.0f, std::fabs(size.y * s.y))};
+    b2PolygonShape box;
+    box.SetAsBox(builtSize_.x / 2 / Physics::kUnitsPerMeter, builtSize_.y / 2 / Physics::kUnitsPerMeter);
+    b2FixtureDef fd;
+    fd.shape = &box;
+    fd.isSensor = isTrigger;
+    fd.density = 1;
+    fd.userData.pointer = reinterpret_cast<uintptr_t>(this);
+    fixture_ = body_->CreateFixture(&fd);
+}
+
+void Collider::SetTrigger(bool t) {
+    isTrigger = t;
+    if (fixture_) fixture_->SetSensor(t);
+}
+
+void Collider::Sync() {
+    if (!body_) return;
+    Vec3 p = object()->WorldPosition();
+    body_->SetTransform(b2Vec2(p.x / Physics::kUnitsPerMeter, p.y / Physics::kUnitsPerMeter), 0);
+    body_->SetLinearVelocity(b2Vec2(0, 0));
+    body_->SetEnabled(enabled && object()->ActiveInHierarchy() && !object()->PendingDestroy());
+    if (fixture_ && fixture_->IsSensor() != isTrigger) fixture_->SetSensor(isTrigger);
+}
+
+bool Collider::Contains(Vec2 world) const {
+    return fixture_ && body_->IsEnabled() &&
+           fixture_->TestPoint(b2Vec2(world.x / Physics::kUnitsPerMeter, world.y / Physics::kUnitsPerMeter));
+}
+
+}  // namespace eng

@@ -1,0 +1,98 @@
+#pragma once
+#include <SDL.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Assets.h"
+#include "Object.h"
+
+class b2Body;
+class b2Fixture;
+
+namespace eng {
+
+// A picture (or a plain colour when it has no sprite) filling the object's rectangle.
+class Image : public Component {
+  public:
+    const char* ClassName() const override { return "Image"; }
+    Sprite sprite;
+    Color color;
+    int slice = 0;  // nine-slice border in source pixels (drawn one canvas unit per pixel)
+    bool preserveAspect = false;
+    bool raycastTarget = true;  // blocks presses to what lies beneath
+};
+
+// A UTF-8 label, wrapped to the object's width and shrunk to fit its height.
+class Text : public Component {
+  public:
+    ~Text() override;
+    const char* ClassName() const override { return "Text"; }
+    enum class Align { Left, Center, Right };
+    const std::string& text() const { return text_; }
+    void SetText(std::string t) { text_ = std::move(t); }
+    std::string font = "fonts/Andika-Regular.ttf";
+    float fontSize = 100;  // canvas units
+    Color color{40, 40, 60, 255};
+    Align align = Align::Center;
+
+    // Renderer cache.
+    SDL_Texture* cache = nullptr;
+    std::string cacheKey;
+
+  private:
+    std::string text_;
+};
+
+// A click fires on release over the button that was pressed, when the button is active in the hierarchy,
+// enabled and interactable.
+class Button : public Component {
+  public:
+    const char* ClassName() const override { return "Button"; }
+    bool interactable = true;
+    void AddListener(std::function<void()> f) { onClick_.push_back(std::move(f)); }
+    void Click();  // runs the handlers, each on its own: a fault in one does not stop the others
+    Image* image() const { return Get<Image>(); }
+    bool Clickable() const;
+    bool pressed = false;  // held down by the pointer right now (for the look)
+
+  private:
+    std::vector<std::function<void()>> onClick_;
+};
+
+// Arranges the active children in creation order: a grid, a row or a column, centred in the rectangle.
+class Layout : public Component {
+  public:
+    const char* ClassName() const override { return "Layout"; }
+    enum class Kind { Grid, Row, Column } kind = Kind::Grid;
+    int columns = 0;  // grid: 0 picks the count that gives the largest cells
+    Vec2 spacing{20, 20};
+    Vec2 cell{0, 0};   // fixed cell size; 0 means cells as large as the rectangle allows
+    float aspect = 1;  // cell width / height for the fitted grid
+    float padding = 0;
+    void Arrange();
+};
+
+// A Box2D body with one box fixture the size of the object's rectangle.
+class Collider : public Component {
+  public:
+    ~Collider() override;
+    const char* ClassName() const override { return "Collider"; }
+    void Awake() override;
+    bool isTrigger = false;
+    bool dynamic = false;
+    Vec2 boxSize{0, 0};  // 0: the object's rectangle
+    void SetTrigger(bool t);
+    void Sync();
+    bool Contains(Vec2 world) const;
+    b2Body* body() const { return body_; }
+
+  private:
+    b2Body* body_ = nullptr;
+    b2Fixture* fixture_ = nullptr;
+    Vec2 builtSize_{0, 0};
+    void Build();
+};
+
+}  // namespace eng

@@ -1,0 +1,419 @@
+#include "World.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <limits>
+
+#include "Reflect.h"
+#include "SceneLoader.h"
+#include "Widgets.h"
+
+namespace eng {
+
+namespace {
+World* g_world = nullptr;
+SequenceClock g_fallbackClock;
+// Waits compare game time that is a sum of frame steps; allow for the rounding of that sum.
+constexpr double kTimeEpsilon = 1e-6;
+}  // namespace
+
+SequenceClock& CurrentClock() {
+    return g_world ? g_world->clock_ : g_fallbackClock;
+}
+World* CurrentWorld() {
+    return g_world;
+}
+
+float Camera::Scale() const {
+    return std::min(screenW / kWidth, screenH / kHeight);
+}
+Vec2 Camera::ScreenToWorld(float sx, float sy) const {
+    float s = Scale();
+    return {(sx - screenW / 2.0f) / s, -(sy - screenH / 2.0f) / s};
+}
+Vec2 Camera::WorldToScreen(float wx, float wy) const {
+    float s = Scale();
+    return {screenW / 2.0f + wx * s, screenH / 2.0f - wy * s};
+}
+
+World::World(std::string contentRoot) : assets(std::move(contentRoot)), rng_(std::random_device{}()) {
+    g_world = this;
+    assets.onFault = [this](const std::string& m) { ReportFault(m); };
+}
+
+World::~World() {
+    for (auto& s : sequences_) s.handle.destroy();
+    sequences_.clear();
+    roots_.clear();
+    if (g_world == this) g_world = nullptr;
+}
+
+int World::RandomRange(int min, int maxExclusive) {
+    if (maxExclusive <= min) return min;
+    std::uniform_int_distribution<int> d(min, maxExclusive - 1);
+    return d(rng_);
+}
+
+void World::Log(const std::string& line) {
+    log_.push_back(line);
+    SDL_Log("%s", line.c_str());
+}
+
+void World::ReportFault(const std::string& what) {
+    if (!faultSeen_.insert(what).second) return;
+    faults_.push_back(what);
+    std::cerr << "fault: " << what << "\n";
+}
+
+bool World::OpenURL(const std::string& url) {
+    std::string lower = url;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0) {
+        ReportFault("link refused, not http or https: " + url);
+        return false;
+    }
+    openedUrls_.push_back(url);
+    if (!headless) SDL_OpenURL(url.c_str());
+    return true;
+}
+
+// ---------------------------------------------------------------- scenes
+
+void World::Boot() {
+    nlohmann::json list = assets.ReadJson("scenes/scenes.json");
+    if (!list.is_array())
+        throw ContentFault("scenes/scenes.json", "list", "an array of scene files is needed");
+    sceneFiles_.clear();
+    for (auto& f : list) sceneFiles_.push_back(f.get<std::string>());
+    DoLoadScene(0);
+}
+
+void World::LoadScene(int index) {
+    if (index < 0 || index >= sceneCount()) {
+        ReportFault("scenes/scenes.json: no scene " + std::to_string(index));
+        return;
+    }
+    pendingScene_ = index;
+}
+
+void World::DoLoadScene(int index) {
+    const std::string& file = sceneFiles_.at(index);
+    nlohmann::json scene;
+    try {
+        scene = assets.ReadJson(file);
+    } catch (const ContentFault& f) {
+        ReportFault(f.what());
+        return;  // the current scene stays
+    }
+    pressedButton_ = nullptr;
+    // Pending removals in the old scene go with it; those under a persistent root still happen.
+    auto rootOf = [](Object* o) {
+        while (o->parent_) o = o->parent_;
+        return o;
+    };
+    pendingDestroy_.erase(std::remove_if(pendingDestroy_.begin(), pendingDestroy_.end(),
+                                         [&](Object* o) { return !rootOf(o)->persistent_; }),
+                          pendingDestroy_.end());
+    for (auto it = roots_.begin(); it != roots_.end();) {
+        if ((*it)->persistent_) {
+            ++it;
+            continue;
+        }
+        DropSequencesOf(it->get());
+        std::unique_ptr<Object> dead = std::move(*it);
+        it = roots_.erase(it);
+        dead.reset();
+    }
+    sceneIndex_ = index;
+    background_ = Color{255, 244, 222, 255};
+    if (scene.contains("background") && scene["background"].is_array() && scene["background"].size() >= 3)
+        background_ =
+            Color{scene["background"][0].get<unsigned char>(), scene["background"][1].get<unsigned char>(),
+                  scene["background"][2].get<unsigned char>(), 255};
+    CallSafely(file.c_str(), [&] { SceneLoader::LoadScene(*this, file, scene); });
+    RunStarts(true);
+}
+
+// ---------------------------------------------------------------- objects
+
+Object* World::CreateObject(const std::string& name, Object* parent) {
+    auto o = std::make_unique<Object>(*this, name);
+    o->serial_ = nextSerial_++;
+    if (parent) return parent->AddChild(std::move(o));
+    roots_.push_back(std::move(o));
+    return roots_.back().get();
+}
+
+Object* World::Instantiate(const TemplateRef& t, Object* parent) {
+    if (!t) throw ContentFault(currentSceneFile(), "template", "none");
+    return SceneLoader::Instantiate(*this, t, parent);
+}
+
+void World::RegisterNew(Object* o) {
+    for (auto& c : o->components_) {
+        c->serial_ = nextSerial_++;
+        pendingStart_.emplace_back(c.get(), c->Life());
+    }
+}
+
+void World::Destroy(Object* o) {
+    if (!o || o->pendingDestroy_) return;
+    std::function<void(Object*)> mark = [&](Object* x) {
+        x->pendingDestroy_ = true;
+        for (auto& c : x->children_) mark(c.get());
+    };
+    mark(o);
+    pendingDestroy_.push_back(o);
+}
+
+void World::MarkPersistent(Object* o) {
+    while (o && o->parent_) o = o->parent_;  // only a root survives a scene load
+    if (o) o->persistent_ = true;
+}
+
+void World::ForEachObject(const std::function<void(Object&)>& f) const {
+    std::function<void(Object&)> walk = [&](Object& o) {
+        f(o);
+        for (size_t i = 0; i < o.children_.size(); ++i) walk(*o.children_[i]);
+    };
+    for (size_t i = 0; i < roots_.size(); ++i) walk(*roots_[i]);
+}
+
+void World::ForEachComponent(const std::function<void(Component&)>& f) const {
+    ForEachObject([&](Object& o) {
+        for (size_t i = 0; i < o.components_.size(); ++i) f(*o.components_[i]);
+    });
+}
+
+Object* World::FindByNameOrPath(const std::string& key, bool activeOnly) const {
+    Object* found = nullptr;
+    ForEachObject([&](Object& o) {
+        if (found || o.pendingDestroy_ || (activeOnly && !o.ActiveInHierarchy())) return;
+        if (o.name == key || o.Path() == key) found = &o;
+    });
+    return found;
+}
+
+// ---------------------------------------------------------------- sequences
+
+void World::StartCoroutine(Component& owner, Task task) {
+    Task::Handle h = task.Release();
+    if (!h) return;
+    sequences_.push_back(Sequence{h, &owner, owner.Life()});
+    auto it = std::prev(sequences_.end());
+    ResumeSequence(it);
+}
+
+void World::ResumeSequence(std::list<Sequence>::iterator it) {
+    Task::Handle h = it->handle;
+    h.promise().wait = WaitState{};
+    h.resume();
+    if (h.promise().error) {
+        std::exception_ptr e = h.promise().error;
+        CallSafely("sequence", [&] { std::rethrow_exception(e); });
+    }
+    if (h.done()) {
+        h.destroy();
+        sequences_.erase(it);
+    }
+}
+
+void World::RunSequences() {
+    for (auto it = sequences_.begin(); it != sequences_.end();) {
+        auto next = std::next(it);
+        const WaitState& w = it->handle.promise().wait;
+        bool ownerLive = !it->ownerLife.expired() && !it->owner->object()->PendingDestroy();
+        bool ready = false;
+        if (ownerLive && clock_.frame > w.startFrame) {
+            switch (w.kind) {
+                case WaitState::Kind::Seconds:
+                    ready = clock_.time - w.start + kTimeEpsilon >= w.seconds;
+                    break;
+                case WaitState::Kind::Frame:
+                    ready = true;
+                    break;
+                case WaitState::Kind::Request:
+                    ready = w.request && w.request->done();
+                    break;
+                case WaitState::Kind::None:
+                    ready = true;
+                    break;
+            }
+        }
+        if (ready) ResumeSequence(it);
+        it = next;
+    }
+}
+
+void World::DropSequencesOf(Object* root) {
+    for (auto it = sequences_.begin(); it != sequences_.end();) {
+        bool mine = it->ownerLife.expired();
+        if (!mine)
+            for (Object* o = it->owner->object(); o; o = o->parent_)
+                if (o == root) mine = true;
+        if (mine) {
+            it->handle.destroy();
+            it = sequences_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the frame
+
+void World::CallSafely(const char* what, const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const ContentFault& e) {
+        ReportFault(e.what());
+    } catch (const std::exception& e) {
+        ReportFault(std::string(what) + ": " + e.what());
+    }
+}
+
+void World::RunStarts(bool sceneStart) {
+    while (!pendingStart_.empty()) {
+        std::vector<std::pair<Component*, std::weak_ptr<void>>> batch;
+        batch.swap(pendingStart_);
+        if (sceneStart) {
+            auto& reg = Registry::Get();
+            std::stable_sort(batch.begin(), batch.end(), [&](auto& a, auto& b) {
+                return reg.StartOrder(*a.first) < reg.StartOrder(*b.first);
+            });
+        }
+        for (auto& [c, life] : batch) {
+            // A component whose object was destroyed before its first frame never starts.
+            if (life.expired() || c->object()->PendingDestroy() || c->started_) continue;
+            c->started_ = true;
+            CallSafely(c->ClassName(), [&] { c->Start(); });
+        }
+    }
+}
+
+void World::LayoutPass() {
+    ForEachObject([](Object& o) {
+        if (!o.ActiveInHierarchy()) return;
+        if (auto* l = o.Get<Layout>()) l->Arrange();
+    });
+}
+
+Button* World::HitButton(Vec2 p) const {
+    Object* hit = nullptr;
+    std::function<void(Object&)> walk = [&](Object& o) {
+        if (!o.activeSelf() || o.pendingDestroy_) return;
+        if (auto* img = o.Get<Image>(); img && img->raycastTarget) {
+            Vec3 c = o.WorldPosition();
+            Vec2 s = o.WorldScale();
+            float hw = std::fabs(o.size.x * s.x) / 2, hh = std::fabs(o.size.y * s.y) / 2;
+            if (hw > 0 && hh > 0 && p.x >= c.x - hw && p.x <= c.x + hw && p.y >= c.y - hh && p.y <= c.y + hh)
+                hit = &o;
+        }
+        for (auto& ch : o.children_) walk(*ch);
+    };
+    for (auto& r : roots_) walk(*r);
+    for (Object* o = hit; o; o = o->parent_)
+        if (auto* b = o->Get<Button>()) return b;
+    return nullptr;
+}
+
+void World::ProcessClicks() {
+    Vec2 p = camera.ScreenToWorld(input.position().x, input.position().y);
+    if (input.pressedThisFrame()) {
+        Button* b = HitButton(p);
+        pressedButton_ = (b && b->Clickable()) ? b : nullptr;
+        pressedLife_ = pressedButton_ ? pressedButton_->Life() : std::weak_ptr<void>();
+        if (pressedButton_) pressedButton_->pressed = true;
+    }
+    if (input.releasedThisFrame()) {
+        Button* b = pressedLife_.expired() ? nullptr : pressedButton_;
+        pressedButton_ = nullptr;
+        if (b) {
+            b->pressed = false;
+            if (HitButton(p) == b && b->Clickable()) b->Click();
+        }
+    }
+}
+
+void World::Frame(float dt) {
+    g_world = this;
+    lastDt_ = dt;
+    clock_.frame++;
+    clock_.time += dt;
+    // 1. input: the caller fed this frame's events; lay out so hit tests see where things are.
+    LayoutPass();
+    // 2. physics
+    CallSafely("physics", [&] { physics.Step(*this, dt); });
+    // 3. UI clicks
+    ProcessClicks();
+    // 4. starts, then updates in creation order
+    RunStarts(false);
+    std::vector<std::pair<Component*, std::weak_ptr<void>>> live;
+    ForEachComponent([&](Component& c) {
+        if (c.enabled && c.started_ && c.object()->ActiveInHierarchy() && !c.object()->PendingDestroy())
+            live.emplace_back(&c, c.Life());
+    });
+    std::stable_sort(live.begin(), live.end(),
+                     [](auto& a, auto& b) { return a.first->serial_ < b.first->serial_; });
+    for (auto& [c, life] : live)
+        if (!life.expired()) CallSafely(c->ClassName(), [&] { c->Update(dt); });
+    // 5. web requests, then sequences
+    http.Poll();
+    RunSequences();
+    // 6. render: the caller draws after Frame returns.
+    // 7. end of frame
+    EndOfFrame();
+}
+
+void World::EndOfFrame() {
+    while (!pendingDestroy_.empty()) {
+        std::vector<Object*> batch;
+        batch.swap(pendingDestroy_);
+        for (Object* o : batch) {
+            DropSequencesOf(o);
+            std::unique_ptr<Object> dead;
+            if (o->parent_) {
+                dead = o->parent_->DetachChild(o);
+            } else {
+                auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& r) { return r.get() == o; });
+                if (it != roots_.end()) {
+                    dead = std::move(*it);
+                    roots_.erase(it);
+                }
+            }
+        }
+    }
+    if (pendingScene_ >= 0) {
+        int index = std::exchange(pendingScene_, -1);
+        DoLoadScene(index);
+    }
+}
+
+bool World::Idle() const {
+    if (!sequences_.empty() || pendingScene_ >= 0 || !pendingStart_.empty() || !pendingDestroy_.empty())
+        return false;
+    if (input.held() || http.inFlight() > 0) return false;
+    bool busy = false;
+    ForEachComponent([&](Component& c) {
+        if (!busy && c.enabled && c.object()->ActiveInHierarchy() && c.NeedsFrames()) busy = true;
+    });
+    return !busy;
+}
+
+double World::NextWaitDeadline() const {
+    double best = std::numeric_limits<double>::infinity();
+    for (auto& s : sequences_) {
+        const WaitState& w = s.handle.promise().wait;
+        if (w.kind == WaitState::Kind::Seconds)
+            best = std::min(best, w.start + w.seconds);
+        else
+            return clock_.time;
+    }
+    return best;
+}
+
+}  // namespace eng

@@ -1,0 +1,187 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Assets.h"
+#include "Audio.h"
+#include "Http.h"
+#include "Input.h"
+#include "Object.h"
+#include "Physics.h"
+
+namespace eng {
+
+class Button;
+
+// The canvas: 3840 x 2160 units, origin at the centre, y up, scaled uniformly to fit the window.
+struct Camera {
+    static constexpr float kWidth = 3840, kHeight = 2160;
+    int screenW = 1920, screenH = 1080;
+    float Scale() const;
+    Vec2 ScreenToWorld(float sx, float sy) const;
+    Vec2 WorldToScreen(float wx, float wy) const;
+};
+
+// A template: an object tree described in a scene file, copied at run time.
+struct Template {
+    std::string sceneFile;
+    nlohmann::json description;
+};
+using TemplateRef = std::shared_ptr<const Template>;
+
+class World {
+  public:
+    explicit World(std::string contentRoot);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // ---- services ----
+    Assets assets;
+    Audio audio;
+    Input input;
+    Http http;
+    Physics physics;
+    Camera camera;
+
+    double time() const { return clock_.time; }
+    uint64_t frame() const { return clock_.frame; }
+    float lastDeltaTime() const { return lastDt_; }
+
+    int RandomRange(int min, int maxExclusive);  // min when the range is empty
+    void Seed(uint64_t seed) { rng_.seed(seed); }
+    void Log(const std::string& line);
+    const std::vector<std::string>& logLines() const { return log_; }
+    const std::vector<std::string>& faults() const { return faults_; }
+    void ReportFault(const std::string& what);
+    void Quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    // Opens http and https links only; anything else is refused and logged as a fault.
+    bool OpenURL(const std::string& url);
+    const std::vector<std::string>& openedUrls() const { return openedUrls_; }
+    bool headless = false;
+
+    // ---- scenes ----
+    // Reads the scene list (scenes/scenes.json) and loads scene 0.
+    void Boot();
+    int sceneCount() const { return static_cast<int>(sceneFiles_.size()); }
+    int sceneIndex() const { return sceneIndex_; }
+    // The scene with that index replaces the current one at the end of this frame.
+    void LoadScene(int index);
+    Color background() const { return background_; }
+
+    // ---- objects ----
+    Object* CreateObject(const std::string& name, Object* parent = nullptr);
+    // Copies a template as the last child of parent (or as a root); creation handlers run at once.
+    Object* Instantiate(const TemplateRef& t, Object* parent);
+    void Destroy(Object* o);  // takes effect at the end of the frame
+    void MarkPersistent(Object* o);
+    const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
+    Object* FindByNameOrPath(const std::string& nameOrPath, bool activeOnly = false) const;
+    void ForEachObject(const std::function<void(Object&)>& f) const;
+
+    // The oldest live component of class T (not waiting for removal), or null.
+    template <class T>
+    T* FindObjectOfType() const {
+        T* best = nullptr;
+        ForEachComponent([&](Component& c) {
+            if (auto* t = dynamic_cast<T*>(&c))
+                if (!c.object()->PendingDestroy() && (!best || c.serial_ < best->serial_)) best = t;
+        });
+        return best;
+    }
+    template <class T>
+    int CountObjectsOfType() const {
+        int n = 0;
+        ForEachComponent([&](Component& c) {
+            if (dynamic_cast<T*>(&c) && !c.object()->PendingDestroy()) ++n;
+        });
+        return n;
+    }
+    void ForEachComponent(const std::function<void(Component&)>& f) const;
+
+    // ---- sequences ----
+    void StartCoroutine(Component& owner, Task task);
+    size_t runningSequences() const { return sequences_.size(); }
+
+    // ---- the frame ----
+    // One frame, in this order:
+    //   1. input (the caller has fed this frame's events to `input`)
+    //   2. physics: colliders synced from their objects, step, trigger-enter callbacks
+    //   3. UI clicks: a released press over the pressed button fires it
+    //   4. Start of components created since the last frame, then per-frame updates in creation order
+    //   5. web requests polled, then sequences whose wait has ended resume
+    //   6. render (by the caller, after Frame returns)
+    //   7. end of frame: removals take effect; a requested scene load happens
+    void Frame(float dt);
+    // Lays out every layout group (also done inside Frame; exposed for the driver and the renderer).
+    void LayoutPass();
+    // True when the next frame would change nothing unless an event arrives.
+    bool Idle() const;
+    // Game time at which the earliest timed wait ends (infinity when none).
+    double NextWaitDeadline() const;
+
+    // The topmost button under a world point, for pointer presses.
+    Button* HitButton(Vec2 world) const;
+
+    // Called for every component class registered; used by the scene loader.
+    std::string currentSceneFile() const { return sceneIndex_ >= 0 ? sceneFiles_[sceneIndex_] : ""; }
+
+    // For the scene loader: new objects get their serials and wait for their Start; a call whose fault is
+    // logged once and ends there; the current scene's templates.
+    void RegisterNew(Object* o);
+    void CallSafely(const char* what, const std::function<void()>& f);
+    std::map<std::string, TemplateRef> templates_;
+
+  private:
+    friend class Component;
+    friend SequenceClock& CurrentClock();
+    friend class SceneLoader;
+    struct Sequence {
+        Task::Handle handle;
+        Component* owner;
+        std::weak_ptr<void> ownerLife;
+    };
+
+    void RunStarts(bool sceneStart);
+    void ProcessClicks();
+    void RunSequences();
+    void EndOfFrame();
+    void DoLoadScene(int index);
+    void DestroyNow(std::unique_ptr<Object> o);
+    void DropSequencesOf(Object* o);
+    void ResumeSequence(std::list<Sequence>::iterator it);
+
+    SequenceClock clock_;
+    float lastDt_ = 1.0f / 60;
+    std::mt19937_64 rng_;
+    std::vector<std::string> log_, faults_, openedUrls_;
+    std::set<std::string> faultSeen_;
+    bool quitRequested_ = false;
+
+    std::vector<std::string> sceneFiles_;
+    int sceneIndex_ = -1;
+    int pendingScene_ = -1;
+    Color background_{255, 244, 222, 255};
+
+    std::vector<std::unique_ptr<Object>> roots_;
+    std::vector<Object*> pendingDestroy_;
+    std::vector<std::pair<Component*, std::weak_ptr<void>>> pendingStart_;
+    std::list<Sequence> sequences_;
+    uint64_t nextSerial_ = 1;
+    Button* pressedButton_ = nullptr;
+    std::weak_ptr<void> pressedLife_;
+};
+
+// The world whose frame is running (for awaiters and helpers that have no component at hand).
+World* CurrentWorld();
+
+}  // namespace eng

@@ -1,0 +1,78 @@
+#include "Managers/GameManager.h"
+
+#include "Managers/SoundManager.h"
+#include "Reflect.h"
+#include "World.h"
+
+#ifndef BRUMELKA_ENDPOINT
+#define BRUMELKA_ENDPOINT "https://brumelka.pl/register.php"
+#endif
+
+namespace brumelka {
+
+const char* const GameManager::kEndpoint = BRUMELKA_ENDPOINT;
+
+void GameManager::Register() {
+    eng::ClassDef<GameManager>("GameManager")
+        .field("imgPlanszaNr", &GameManager::imgPlanszaNr)
+        .method("SelectGloskaLoadGloskaMenu", &GameManager::SelectGloskaLoadGloskaMenu)
+        .method("LoadScene", &GameManager::LoadScene)
+        .method("PlaySound", &GameManager::PlaySound)
+        .startOrder(-100);
+}
+
+GameManager* FindGameManager(eng::World& world) {
+    GameManager* gm = world.FindObjectOfType<GameManager>();
+    if (!gm)
+        throw eng::ContentFault(world.currentSceneFile(), "GameManager",
+                                "no application controller in the scene");
+    return gm;
+}
+
+void GameManager::Awake() {
+    url = world().http.endpointOverride.empty() ? kEndpoint : world().http.endpointOverride;
+    if (world().CountObjectsOfType<GameManager>() >= 2)
+        world().Destroy(object());
+    else
+        world().MarkPersistent(object());
+}
+
+void GameManager::Start() {
+    soundManager = world().FindObjectOfType<SoundManager>();
+}
+
+void GameManager::SelectGloskaLoadGloskaMenu(int numberGloska) {
+    selectedGloska = numberGloska;
+    if (numberGloska < 0 || numberGloska >= static_cast<int>(imgPlanszaNr.size()))
+        throw eng::ContentFault(world().currentSceneFile(),
+                                "GameManager.imgPlanszaNr[" + std::to_string(numberGloska) + "]",
+                                "no board picture for this phoneme");
+    imgPlanszaTlo = imgPlanszaNr[numberGloska];
+    LoadScene(2);
+}
+
+std::string GameManager::GetGloskaName(int index) {
+    static const char* const kNames[13] = {"Ś",  "Ź",  "Ć", "DŹ", "S",  "Z", "C",
+                                           "DZ", "SZ", "Ż", "CZ", "DŻ", "R"};
+    if (static_cast<unsigned>(index) > 12) return "error";
+    return kNames[index];
+}
+
+void GameManager::LoadScene(int sceneBuildIndex) {
+    PlaySound(0);  // a failed click ends here: the scene does not change
+    world().LoadScene(sceneBuildIndex);
+}
+
+void GameManager::PlaySound(int soundIndex) {
+    if (!soundManager)
+        throw eng::ContentFault(world().currentSceneFile(), "GameManager.soundManager", "no sound player");
+    soundManager->PlaySound(soundIndex);
+}
+
+void GameManager::PlaySelectedClip(const eng::Clip& clip) {
+    if (!soundManager)
+        throw eng::ContentFault(world().currentSceneFile(), "GameManager.soundManager", "no sound player");
+    soundManager->PlaySelectedClip(clip);
+}
+
+}  // namespace brumelka

@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+
+#include "Object.h"
+#include "Widgets.h"
+
+namespace brumelka {
+
+class GameManager;
+
+// The phoneme menu: "Głoska " and the phoneme's name, one button per game.
+class MenuGloskiManager : public eng::Component {
+  public:
+    const char* ClassName() const override { return "MenuGloskiManager"; }
+    static void Register();
+    void Start() override;
+    void LoadSelectedScene(int sceneBuildIndex);
+
+    eng::Text* txtGloskaName = nullptr;
+    eng::Image* imgLoad = nullptr;
+    GameManager* gameManager = nullptr;
+    std::string selectedGloska;
+};
+
+}  // namespace brumelka

@@ -1,0 +1,24 @@
+#pragma once
+#include <vector>
+
+#include "Assets.h"
+#include "Audio.h"
+#include "Object.h"
+
+namespace brumelka {
+
+// The sound player: one audio output for every sound of the program.
+class SoundManager : public eng::Component {
+  public:
+    const char* ClassName() const override { return "SoundManager"; }
+    static void Register();
+    void Start() override;
+
+    std::vector<eng::Clip> audioClips;
+    eng::Audio* audioSource = nullptr;
+
+    void PlaySound(int clipNumber);
+    void PlaySelectedClip(const eng::Clip& clip);
+};
+
+}  // namespace brumelka

@@ -1,0 +1,153 @@
+#include "Managers/StartManager.h"
+
+#include "Managers/GameManager.h"
+#include "Reflect.h"
+#include "World.h"
+
+namespace brumelka {
+
+namespace {
+void Show(eng::Button* b, bool on) {
+    if (b) b->object()->SetActive(on);
+}
+void SetText(eng::Text* t, const std::string& s) {
+    if (t) t->SetText(s);
+}
+}  // namespace
+
+void StartManager::Register() {
+    eng::ClassDef<StartManager>("StartManager")
+        .field("btnAppStart", &StartManager::btnAppStart)
+        .field("spriteAnim", &StartManager::spriteAnim)
+        .field("panelMessages", &StartManager::panelMessages)
+        .field("btnMessageClose", &StartManager::btnMessageClose)
+        .field("btnMessageLeft", &StartManager::btnMessageLeft)
+        .field("btnMessageRight", &StartManager::btnMessageRight)
+        .field("txtMessageCount", &StartManager::txtMessageCount)
+        .field("txtMessageTitle", &StartManager::txtMessageTitle)
+        .field("txtMessage", &StartManager::txtMessage)
+        .field("btnMessageUrl", &StartManager::btnMessageUrl)
+        .field("txtBtnMessageUrl", &StartManager::txtBtnMessageUrl)
+        .field("txtVersion", &StartManager::txtVersion)
+        .method("getMessages", &StartManager::getMessages)
+        .method("BtnMessageLeft", &StartManager::BtnMessageLeft)
+        .method("BtnMessageRight", &StartManager::BtnMessageRight)
+        .method("BtnMessageClose", &StartManager::BtnMessageClose)
+        .method("OpenMessageURL", &StartManager::OpenMessageURL)
+        .action("SpriteAnimMove",
+                [](StartManager& s, const nlohmann::json&) { s.StartCoroutine(s.SpriteAnimMove()); });
+}
+
+void StartManager::Start() {
+    gameManager = FindGameManager(world());
+    if (panelMessages) panelMessages->SetActive(false);
+    url = gameManager->url;
+    app_name = gameManager->app_name;
+    SetText(txtVersion, gameManager->version);
+    SetText(txtMessage, "");
+    messageLink = "";
+    StartCoroutine(tryGetMessages());
+    Show(btnAppStart, true);
+}
+
+std::vector<std::string> StartManager::Split(const std::string& text, char separator) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        size_t at = text.find(separator, start);
+        out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) return out;
+        start = at + 1;
+    }
+}
+
+eng::Task StartManager::tryGetMessages() {
+    // The request lives in this sequence: leaving the screen ends the sequence and releases it.
+    std::unique_ptr<eng::WebRequest> request =
+        world().http.PostForm(url, {{"getMessages", "text/plain", app_name}});
+    co_await *request;
+    if (request->result() != eng::WebRequest::Result::Success) co_return;
+    const std::string& body = request->text();
+    if (body == "null") {
+        world().Log(body);
+        co_return;
+    }
+    messageTxt = Split(body, '|');
+    messageActive = 1;
+    messageCount = static_cast<int>(messageTxt.size());
+    setTxtMessageCount();
+    Show(btnMessageLeft, false);
+    Show(btnMessageRight, false);
+    if (messageCount >= 2) Show(btnMessageRight, true);
+    if (!setMessageTxt()) co_return;  // the panel opens only once a first message could be shown
+    if (panelMessages) panelMessages->SetActive(true);
+}
+
+void StartManager::getMessages() {
+    StartCoroutine(tryGetMessages());
+}
+
+bool StartManager::setMessageTxt() {
+    Show(btnMessageUrl, false);
+    if (messageActive < 1 || messageActive > static_cast<int>(messageTxt.size())) return false;
+    std::vector<std::string> fields = Split(messageTxt[messageActive - 1], ';');
+    SetText(txtMessageTitle, fields[0]);
+    if (fields.size() >= 2) SetText(txtMessage, fields[1]);
+    if (fields.size() < 4) {
+        world().ReportFault("messages reply: record " + std::to_string(messageActive) + ": " +
+                            std::to_string(fields.size()) + " fields, 4 needed");
+        return false;
+    }
+    SetText(txtBtnMessageUrl, fields[3]);
+    if (fields[2] == "null") return true;
+    messageLink = fields[2];
+    Show(btnMessageUrl, true);
+    if (fields[3] == "null") SetText(txtBtnMessageUrl, "więcej informacji...");
+    return true;
+}
+
+void StartManager::setTxtMessageCount() {
+    SetText(txtMessageCount, std::to_string(messageActive) + "\\" + std::to_string(messageCount));
+}
+
+void StartManager::BtnMessageRight() {
+    messageActive += 1;
+    if (messageActive >= messageCount) Show(btnMessageRight, false);
+    if (messageActive >= 2) Show(btnMessageLeft, true);
+    setTxtMessageCount();
+    setMessageTxt();
+}
+
+void StartManager::BtnMessageLeft() {
+    messageActive -= 1;
+    if (messageActive <= 1) Show(btnMessageLeft, false);
+    if (messageActive < messageCount) Show(btnMessageRight, true);
+    setTxtMessageCount();
+    setMessageTxt();
+}
+
+void StartManager::BtnMessageClose() {
+    if (panelMessages) panelMessages->SetActive(false);
+}
+
+void StartManager::OpenMessageURL() {
+    world().OpenURL(messageLink);
+}
+
+eng::Task StartManager::SpriteAnimMove() {
+    float x = -15, y = -15;
+    while (static_cast<double>(x) <= 2.1 && static_cast<double>(y) <= 2.1) {
+        x += 0.1f;
+        y += 0.1f;
+        if (spriteAnim) spriteAnim->localPosition = {x, y, -1};
+        co_await eng::Wait{0.01};
+    }
+    co_await eng::Wait{2};
+    while (x <= 20) {
+        x += 0.1f;
+        if (spriteAnim) spriteAnim->localPosition = {x, y, -1};
+        co_await eng::Wait{0.01};
+    }
+}
+
+}  // namespace brumelka

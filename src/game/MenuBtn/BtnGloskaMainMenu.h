@@ -1,0 +1,16 @@
+#pragma once
+#include "MenuBtn/NavButton.h"
+
+namespace brumelka {
+
+// Leads to the phoneme menu of the phoneme already chosen.
+class BtnGloskaMainMenu : public NavButton {
+  public:
+    const char* ClassName() const override { return "BtnGloskaMainMenu"; }
+    static void Register();
+
+  protected:
+    int TargetScene() const override { return 2; }
+};
+
+}  // namespace brumelka

@@ -1,0 +1,16 @@
+#pragma once
+#include "MenuBtn/NavButton.h"
+
+namespace brumelka {
+
+// Leads to the main menu.
+class BtnMainMenu : public NavButton {
+  public:
+    const char* ClassName() const override { return "BtnMainMenu"; }
+    static void Register();
+
+  protected:
+    int TargetScene() const override { return 1; }
+};
+
+}  // namespace brumelka

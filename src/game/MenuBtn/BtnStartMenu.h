@@ -1,0 +1,16 @@
+#pragma once
+#include "MenuBtn/NavButton.h"
+
+namespace brumelka {
+
+// Leads to the start screen.
+class BtnStartMenu : public NavButton {
+  public:
+    const char* ClassName() const override { return "BtnStartMenu"; }
+    static void Register();
+
+  protected:
+    int TargetScene() const override { return 0; }
+};
+
+}  // namespace brumelka

@@ -1,0 +1,18 @@
+#pragma once
+#include "Object.h"
+
+namespace brumelka {
+
+class GameManager;
+
+// A button that leads to one fixed scene through the application controller.
+class NavButton : public eng::Component {
+  public:
+    void Start() override;
+    GameManager* gameManager = nullptr;
+
+  protected:
+    virtual int TargetScene() const = 0;
+};
+
+}  // namespace brumelka

@@ -1,0 +1,18 @@
+#include "MenuBtn/BtnGloskaMainMenu.h"
+#include "MenuBtn/BtnMainMenu.h"
+#include "MenuBtn/BtnStartMenu.h"
+#include "Reflect.h"
+
+namespace brumelka {
+
+void BtnGloskaMainMenu::Register() {
+    eng::ClassDef<BtnGloskaMainMenu>("BtnGloskaMainMenu");
+}
+void BtnMainMenu::Register() {
+    eng::ClassDef<BtnMainMenu>("BtnMainMenu");
+}
+void BtnStartMenu::Register() {
+    eng::ClassDef<BtnStartMenu>("BtnStartMenu");
+}
+
+}  // namespace brumelka

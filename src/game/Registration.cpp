@@ -1,0 +1,40 @@
+#include "Registration.h"
+
+#include "BtnGloskaMenu.h"
+#include "Managers/GameManager.h"
+#include "Managers/MainMenuManager.h"
+#include "Managers/MenuGloskiManager.h"
+#include "Managers/SlowaManager.h"
+#include "Managers/SoundManager.h"
+#include "Managers/StartManager.h"
+#include "Managers/SylabyManager.h"
+#include "Managers/ZdaniaManager.h"
+#include "Managers/ZwrotyManager.h"
+#include "MenuBtn/BtnCloseApp.h"
+#include "MenuBtn/BtnGloskaMainMenu.h"
+#include "MenuBtn/BtnMainMenu.h"
+#include "MenuBtn/BtnStartMenu.h"
+
+namespace brumelka {
+
+void RegisterGameClasses() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    GameManager::Register();
+    SoundManager::Register();
+    StartManager::Register();
+    MainMenuManager::Register();
+    MenuGloskiManager::Register();
+    BtnGloskaMenu::Register();
+    BtnCloseApp::Register();
+    BtnGloskaMainMenu::Register();
+    BtnMainMenu::Register();
+    BtnStartMenu::Register();
+    SlowaManager::Register();
+    SylabyManager::Register();
+    ZdaniaManager::Register();
+    ZwrotyManager::Register();
+}
+
+}  // namespace brumelka
