@@ -1,0 +1,58 @@
+#pragma once
+// The SVG pictures the generator rasterises. Every function returns a whole SVG document; every text put into
+// one is XML-escaped here.
+#include <string>
+#include <string_view>
+
+#include "GenFont.h"
+
+namespace gen {
+
+// What a picture shows: an emoji's SVG, an authored PNG, or nothing.
+struct Art {
+    std::string svg;  // a Twemoji document (root <svg> with a viewBox)
+    std::string png;  // raw PNG bytes of an authored picture
+    int pngWidth = 0, pngHeight = 0;
+    bool empty() const { return svg.empty() && png.empty(); }
+};
+
+// Reads width and height from a PNG header; false when the data is no PNG.
+bool PngSize(std::string_view png, int& width, int& height);
+
+struct Fonts {
+    FontMetrics regular;
+    FontMetrics bold;
+};
+
+// Colours as "#rrggbb".
+struct Palette {
+    const char* main;
+    const char* dark;
+    const char* light;
+};
+const Palette& PhonemePalette(int phoneme);
+const Palette& GamePalette(int game);
+
+// 512×512 word picture: the emoji large with the word below; without art, a text card.
+std::string WordPicture(const Art& art, std::string_view word, const Fonts& fonts);
+// 512×512 memory picture: the emoji alone; without art, a text card.
+std::string MemoPicture(const Art& art, std::string_view word, const Fonts& fonts);
+// The same picture, greyscale and lighter (a slot that shows where a piece goes). An authored picture is
+// greyed at its own size.
+std::string GreyPicture(const Art& art, std::string_view word, const Fonts& fonts);
+// 512×512 syllable card in the phoneme's colour.
+std::string SyllablePicture(std::string_view syllable, int phoneme, const Fonts& fonts);
+// Wide card with a sentence or phrase, up to two lines.
+std::string TextBanner(std::string_view text, int width, int height, const Fonts& fonts);
+// 512×512 round badge with the phoneme's letters.
+std::string PhonemeBadge(int phoneme, const Fonts& fonts);
+// 700×710 board-menu card: the board's first picture and a label with the phoneme's place in the word.
+std::string BoardMenuPicture(const Art& art, std::string_view fallbackWord, std::string_view label,
+                             int phoneme, const Fonts& fonts);
+// 700×700 picture of a game for the phoneme menu.
+std::string GamePicture(const Art& art, int game);
+// 512×512 answer marks: the gold star (done) and a light grey outline star (not yet).
+std::string AnswerDone(const Art& star);
+std::string AnswerNotYet();
+
+}  // namespace gen

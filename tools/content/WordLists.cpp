@@ -1,0 +1,355 @@
+#include "WordLists.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+#include "GenText.h"
+
+namespace gen {
+
+int PhonemeIndexOfKey(std::string_view key) {
+    for (int i = 0; i < kPhonemeCount; ++i)
+        if (key == kPhonemeKeys[i]) return i;
+    return -1;
+}
+
+int PhonemeIndexOfLetters(std::string_view letters) {
+    std::string up = ToUpper(Trim(letters));
+    for (int i = 0; i < kPhonemeCount; ++i)
+        if (up == kPhonemeLetters[i]) return i;
+    return -1;
+}
+
+namespace {
+
+struct Line {
+    int number;
+    std::string text;  // trimmed
+};
+
+std::vector<Line> SplitLines(std::string_view text, const std::string& file) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    std::vector<Line> lines;
+    int number = 0;
+    while (!text.empty() || number == 0) {
+        size_t end = text.find('\n');
+        std::string_view raw = text.substr(0, end);
+        ++number;
+        if (!IsValidUtf8(raw)) throw WordListError(file, number, "not UTF-8 text");
+        std::string t = Trim(raw);
+        if (!t.empty() && t[0] != '#') lines.push_back({number, t});
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+std::vector<std::string> SplitFields(std::string_view text) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    while (true) {
+        size_t bar = text.find('|', start);
+        fields.push_back(Trim(text.substr(start, bar == std::string_view::npos ? bar : bar - start)));
+        if (bar == std::string_view::npos) break;
+        start = bar + 1;
+    }
+    return fields;
+}
+
+// "key: value" with a lower-case key, or nothing when the line has no key of letters before a colon.
+std::optional<std::pair<std::string, std::string>> KeyValue(std::string_view text) {
+    size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+    std::string key = ToLower(Trim(text.substr(0, colon)));
+    for (char c : key)
+        if (!(c >= 'a' && c <= 'z') && c != '_') return std::nullopt;
+    return std::make_pair(key, Trim(text.substr(colon + 1)));
+}
+
+bool HasControl(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+// "word | emoji-or-dash [| say: text]"
+Word ParseWord(std::string_view text, int line, const std::string& file) {
+    std::vector<std::string> fields = SplitFields(text);
+    Word w;
+    w.line = line;
+    w.text = fields[0];
+    if (w.text.empty()) throw WordListError(file, line, "a word is missing before \"|\"");
+    if (HasControl(w.text)) throw WordListError(file, line, "control character in \"" + w.text + "\"");
+    bool emojiSeen = false;
+    for (size_t i = 1; i < fields.size(); ++i) {
+        const std::string& f = fields[i];
+        if (auto kv = KeyValue(f); kv && kv->first == "say") {
+            if (!w.say.empty()) throw WordListError(file, line, "\"say:\" given twice");
+            if (kv->second.empty()) throw WordListError(file, line, "\"say:\" without text");
+            w.say = kv->second;
+        } else if (!emojiSeen && i == 1) {
+            emojiSeen = true;
+            if (f == "-" || f.empty()) continue;
+            bool ascii = std::any_of(f.begin(), f.end(), [](char c) {
+                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ';
+            });
+            if (ascii) throw WordListError(file, line, "\"" + f + "\" is not an emoji (use \"-\" for none)");
+            w.emoji = f;
+        } else {
+            throw WordListError(file, line,
+                                "unexpected field \"" + f + "\" (expected: word | emoji | say: text)");
+        }
+    }
+    return w;
+}
+
+// "text [| say: text]" of a sentence or a phrase.
+std::pair<std::string, std::string> ParseSpoken(std::string_view text, int line, const std::string& file,
+                                                const std::string& what) {
+    std::vector<std::string> fields = SplitFields(text);
+    if (fields[0].empty()) throw WordListError(file, line, what + " without text");
+    if (HasControl(fields[0])) throw WordListError(file, line, "control character in the " + what);
+    std::string say;
+    for (size_t i = 1; i < fields.size(); ++i) {
+        auto kv = KeyValue(fields[i]);
+        if (!kv || kv->first != "say" || kv->second.empty() || !say.empty())
+            throw WordListError(file, line, "unexpected field \"" + fields[i] + "\" (expected: say: text)");
+        say = kv->second;
+    }
+    return {fields[0], say};
+}
+
+enum class Section { kNone, kMemo, kSlowa, kSylaby, kZdania, kZwroty };
+
+struct SectionHeader {
+    Section section;
+    int board;
+};
+
+SectionHeader ParseHeader(const Line& l, const std::string& file) {
+    std::string inner = Trim(std::string_view(l.text).substr(1, l.text.size() - 2));
+    size_t space = inner.find_first_of(" \t");
+    std::string name = ToLower(inner.substr(0, space));
+    std::string num = space == std::string::npos ? "" : Trim(std::string_view(inner).substr(space));
+    static const std::pair<const char*, Section> kNames[] = {{"memo", Section::kMemo},
+                                                             {"slowa", Section::kSlowa},
+                                                             {"sylaby", Section::kSylaby},
+                                                             {"zdania", Section::kZdania},
+                                                             {"zwroty", Section::kZwroty}};
+    for (const auto& [n, s] : kNames) {
+        if (name != n) continue;
+        if (s == Section::kMemo) {
+            if (!num.empty()) throw WordListError(file, l.number, "[memo] takes no board number");
+            return {s, 0};
+        }
+        int board = 0;
+        auto [end, ec] = std::from_chars(num.data(), num.data() + num.size(), board);
+        if (num.empty() || ec != std::errc() || end != num.data() + num.size() || board < 1 || board > 99)
+            throw WordListError(file, l.number, "[" + name + " N] needs a board number 1..99");
+        return {s, board};
+    }
+    throw WordListError(file, l.number,
+                        "unknown section \"" + l.text + "\" (memo, slowa N, sylaby N, zdania N, zwroty N)");
+}
+
+template <class Board>
+void CheckNewBoard(const std::vector<Board>& boards, int board, const Line& l, const std::string& file) {
+    for (const auto& b : boards)
+        if (b.board == board)
+            throw WordListError(
+                file, l.number,
+                "board " + std::to_string(board) + " given twice (line " + std::to_string(b.line) + ")");
+}
+
+template <class Board>
+void SortBoards(std::vector<Board>& boards) {
+    std::sort(boards.begin(), boards.end(), [](const Board& a, const Board& b) { return a.board < b.board; });
+}
+
+}  // namespace
+
+WordList ParseWordList(std::string_view text, const std::string& file) {
+    WordList list;
+    list.file = file;
+    Section section = Section::kNone;
+    int sectionLine = 0;
+    int& phonemeLine = list.phonemeLine;
+
+    // A section's content is checked when the next one starts and at the end.
+    auto closeSection = [&]() {
+        auto fail = [&](const std::string& why) { throw WordListError(file, sectionLine, why); };
+        switch (section) {
+            case Section::kMemo:
+                if (list.memo.empty()) fail("[memo] has no words");
+                break;
+            case Section::kSlowa:
+                if (list.slowa.back().words.empty()) fail("[slowa] board has no words");
+                break;
+            case Section::kSylaby:
+                if (list.sylaby.back().syllables.empty()) fail("[sylaby] board has no syllables");
+                break;
+            case Section::kZdania: {
+                const auto& b = list.zdania.back();
+                if (b.sentence.empty()) fail("[zdania] board has no \"sentence:\"");
+                if (b.tiles.empty()) fail("[zdania] board has no \"tile:\"");
+                break;
+            }
+            case Section::kZwroty: {
+                const auto& b = list.zwroty.back();
+                if (b.phrase.empty()) fail("[zwroty] board has no \"phrase:\"");
+                if (b.answers.size() != 2) fail("[zwroty] board needs exactly two \"answer:\" lines");
+                if (b.decoys.size() < 2) fail("[zwroty] board needs at least two \"decoy:\" lines");
+                break;
+            }
+            case Section::kNone:
+                break;
+        }
+    };
+
+    for (const Line& l : SplitLines(text, file)) {
+        auto fail = [&](const std::string& why) { throw WordListError(file, l.number, why); };
+        if (l.text.front() == '[') {
+            if (l.text.back() != ']') fail("a section header must end with \"]\"");
+            closeSection();
+            SectionHeader h = ParseHeader(l, file);
+            if (list.phoneme < 0) fail("\"phoneme:\" must come before the first section");
+            section = h.section;
+            sectionLine = l.number;
+            switch (section) {
+                case Section::kMemo:
+                    if (list.hasMemo) fail("[memo] given twice");
+                    list.hasMemo = true;
+                    break;
+                case Section::kSlowa:
+                    CheckNewBoard(list.slowa, h.board, l, file);
+                    list.slowa.push_back({h.board, l.number, {}});
+                    break;
+                case Section::kSylaby:
+                    CheckNewBoard(list.sylaby, h.board, l, file);
+                    list.sylaby.push_back({h.board, l.number, {}});
+                    break;
+                case Section::kZdania:
+                    CheckNewBoard(list.zdania, h.board, l, file);
+                    list.zdania.push_back({h.board, l.number, {}, {}, {}});
+                    break;
+                case Section::kZwroty:
+                    CheckNewBoard(list.zwroty, h.board, l, file);
+                    list.zwroty.push_back({h.board, l.number, {}, {}, {}, {}});
+                    break;
+                case Section::kNone:
+                    break;
+            }
+            continue;
+        }
+
+        auto kv = KeyValue(l.text);
+        if (section == Section::kNone) {
+            if (!kv || kv->first != "phoneme") fail("expected \"phoneme: SZ\" or a section such as [memo]");
+            if (list.phoneme >= 0)
+                fail("\"phoneme:\" given twice (line " + std::to_string(phonemeLine) + ")");
+            list.phoneme = PhonemeIndexOfLetters(kv->second);
+            if (list.phoneme < 0) fail("unknown phoneme \"" + kv->second + "\"");
+            phonemeLine = l.number;
+            continue;
+        }
+        switch (section) {
+            case Section::kMemo:
+                list.memo.push_back(ParseWord(l.text, l.number, file));
+                break;
+            case Section::kSlowa:
+                list.slowa.back().words.push_back(ParseWord(l.text, l.number, file));
+                break;
+            case Section::kSylaby: {
+                std::string token;
+                auto flush = [&]() {
+                    if (!token.empty()) list.sylaby.back().syllables.push_back(token);
+                    token.clear();
+                };
+                for (char c : l.text) {
+                    if (c == ' ' || c == '\t' || c == ',') {
+                        flush();
+                    } else if (c == '|' || c == ':' || static_cast<unsigned char>(c) < 0x20) {
+                        fail("syllables are written as words separated by spaces");
+                    } else {
+                        token += c;
+                    }
+                }
+                flush();
+                break;
+            }
+            case Section::kZdania: {
+                auto& b = list.zdania.back();
+                if (kv && kv->first == "sentence") {
+                    if (!b.sentence.empty()) fail("\"sentence:\" given twice in a board");
+                    std::tie(b.sentence, b.say) = ParseSpoken(kv->second, l.number, file, "sentence");
+                } else if (kv && kv->first == "tile") {
+                    if (b.tiles.size() == 4) fail("a sentence has at most four tiles");
+                    b.tiles.push_back(ParseWord(kv->second, l.number, file));
+                } else {
+                    fail("expected \"sentence: ...\" or \"tile: word | emoji\"");
+                }
+                break;
+            }
+            case Section::kZwroty: {
+                auto& b = list.zwroty.back();
+                if (kv && kv->first == "phrase") {
+                    if (!b.phrase.empty()) fail("\"phrase:\" given twice in a board");
+                    std::tie(b.phrase, b.say) = ParseSpoken(kv->second, l.number, file, "phrase");
+                } else if (kv && kv->first == "answer") {
+                    if (b.answers.size() == 2) fail("a phrase has exactly two answers");
+                    b.answers.push_back(ParseWord(kv->second, l.number, file));
+                } else if (kv && kv->first == "decoy") {
+                    b.decoys.push_back(ParseWord(kv->second, l.number, file));
+                } else {
+                    fail("expected \"phrase:\", \"answer:\" or \"decoy:\"");
+                }
+                break;
+            }
+            case Section::kNone:
+                break;
+        }
+    }
+    closeSection();
+    if (list.phoneme < 0) throw WordListError(file, 1, "\"phoneme:\" is missing");
+    SortBoards(list.slowa);
+    SortBoards(list.sylaby);
+    SortBoards(list.zdania);
+    SortBoards(list.zwroty);
+    return list;
+}
+
+GameTexts ParseGameTexts(std::string_view text, const std::string& file) {
+    GameTexts games;
+    GameText* current = nullptr;
+    std::string currentKey;
+    auto close = [&]() {
+        if (current && (current->nazwa.empty() || current->opis.empty()))
+            throw WordListError(file, current->line, "[" + currentKey + "] needs \"nazwa:\" and \"opis:\"");
+    };
+    for (const Line& l : SplitLines(text, file)) {
+        auto fail = [&](const std::string& why) { throw WordListError(file, l.number, why); };
+        if (l.text.front() == '[') {
+            if (l.text.back() != ']') fail("a section header must end with \"]\"");
+            close();
+            std::string key = ToLower(Trim(std::string_view(l.text).substr(1, l.text.size() - 2)));
+            if (std::find(kGameKeys.begin(), kGameKeys.end(), key) == kGameKeys.end())
+                fail("unknown game \"" + key + "\" (memo, slowa, sylaby, zdania, zwroty)");
+            if (games.count(key)) fail("[" + key + "] given twice");
+            current = &games[key];
+            current->line = l.number;
+            currentKey = key;
+            continue;
+        }
+        if (!current) fail("expected a game section such as [memo]");
+        auto kv = KeyValue(l.text);
+        if (!kv || (kv->first != "nazwa" && kv->first != "opis"))
+            fail("expected \"nazwa: ...\" or \"opis: ...\"");
+        if (kv->second.empty() || HasControl(kv->second)) fail("\"" + kv->first + ":\" needs a text");
+        std::string& field = kv->first == "nazwa" ? current->nazwa : current->opis;
+        if (!field.empty()) fail("\"" + kv->first + ":\" given twice");
+        field = kv->second;
+    }
+    close();
+    return games;
+}
+
+}  // namespace gen

@@ -1,0 +1,97 @@
+#pragma once
+// The word lists the default content is generated from: content/words/<key>.txt, one per phoneme, and
+// content/words/games.txt with the games' names and task descriptions.
+#include <array>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gen {
+
+inline constexpr int kPhonemeCount = 13;
+// Position = phoneme index, as everywhere in the game.
+inline constexpr std::array<const char*, kPhonemeCount> kPhonemeKeys = {
+    "si", "zi", "ci", "dzi", "s", "z", "c", "dz", "sz", "zh", "cz", "dzh", "r"};
+inline constexpr std::array<const char*, kPhonemeCount> kPhonemeLetters = {
+    "Ś", "Ź", "Ć", "DŹ", "S", "Z", "C", "DZ", "SZ", "Ż", "CZ", "DŻ", "R"};
+inline constexpr std::array<const char*, 5> kGameKeys = {"memo", "slowa", "sylaby", "zdania", "zwroty"};
+
+int PhonemeIndexOfKey(std::string_view key);          // -1 when unknown
+int PhonemeIndexOfLetters(std::string_view letters);  // "SZ", "sz", "Ż", ...; -1 when unknown
+
+// A word with its picture: emoji empty = a text card; say empty = the word itself is spoken.
+struct Word {
+    std::string text;
+    std::string emoji;
+    std::string say;
+    int line = 0;
+};
+
+struct WordBoard {
+    int board = 0;
+    int line = 0;
+    std::vector<Word> words;
+};
+
+struct SyllableBoard {
+    int board = 0;
+    int line = 0;
+    std::vector<std::string> syllables;
+};
+
+struct SentenceBoard {
+    int board = 0;
+    int line = 0;
+    std::string sentence;
+    std::string say;
+    std::vector<Word> tiles;  // 1..4
+};
+
+struct PhraseBoard {
+    int board = 0;
+    int line = 0;
+    std::string phrase;
+    std::string say;
+    std::vector<Word> answers;  // exactly 2
+    std::vector<Word> decoys;   // at least 2
+};
+
+// Boards are kept in board-number order.
+struct WordList {
+    std::string file;
+    int phoneme = -1;
+    int phonemeLine = 0;
+    bool hasMemo = false;
+    std::vector<Word> memo;
+    std::vector<WordBoard> slowa;
+    std::vector<SyllableBoard> sylaby;
+    std::vector<SentenceBoard> zdania;
+    std::vector<PhraseBoard> zwroty;
+};
+
+struct GameText {
+    std::string nazwa;
+    std::string opis;
+    int line = 0;
+};
+using GameTexts = std::map<std::string, GameText>;  // by game key (kGameKeys)
+
+class WordListError : public std::runtime_error {
+  public:
+    WordListError(const std::string& file, int line, const std::string& why)
+        : std::runtime_error(file + ":" + std::to_string(line) + ": " + why), file_(file), line_(line) {}
+    const std::string& file() const { return file_; }
+    int line() const { return line_; }
+
+  private:
+    std::string file_;
+    int line_;
+};
+
+// Both throw WordListError naming the file and line of the first fault.
+WordList ParseWordList(std::string_view text, const std::string& file);
+GameTexts ParseGameTexts(std::string_view text, const std::string& file);
+
+}  // namespace gen
