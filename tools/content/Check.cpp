@@ -445,9 +445,9 @@ class Checker {
         for (int i = 0; i < pictures; ++i) {
             if (clipAt(i)) continue;
             Warn(file, Index(pictureField, i),
-                 i >= clips
-                     ? "no recording (" + std::string(clipField) + " has " + Plural(clips, "entry") + ")"
-                     : "no recording (" + Index(clipField, i) + " is null)");
+                 i >= clips ? "no recording (" + std::string(clipField) + " holds " +
+                                  Plural(clips, "recording") + ")"
+                            : "no recording (" + Index(clipField, i) + " is null)");
         }
     }
 
