@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs, builds and runs every test: once in a normal build, once under AddressSanitizer and
+# UndefinedBehaviorSanitizer (which reuses the normal build's generated content).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="$(nproc)"
+bash "$root/scripts/build.sh" "$root/build"
+ctest --test-dir "$root/build" --output-on-failure -j"$jobs"
+bash "$root/scripts/build.sh" "$root/build-asan" -DBRUMELKA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+  -DBRUMELKA_BUILD_CONTENT=OFF -DBRUMELKA_CONTENT_OUT="$root/build/content"
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}" \
+  LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
+  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -LE load

@@ -1,0 +1,153 @@
+// The application spine played headless on the real scenes: start screen, menus, navigation, the one
+// application controller and the click sound of every scene change.
+#include <gtest/gtest.h>
+
+#include "Managers/GameManager.h"
+#include "Managers/MenuGloskiManager.h"
+#include "Managers/StartManager.h"
+#include "TestSupport.h"
+
+using brumelka::GameManager;
+
+namespace {
+
+constexpr const char* kClick = "snd/click.ogg";
+
+TEST(Spine, GloskaNamesFollowThePhonemeTable) {
+    struct Case {
+        int index;
+        const char* name;
+    };
+    for (Case c :
+         {Case{0, "Ś"}, Case{1, "Ź"}, Case{2, "Ć"}, Case{3, "DŹ"}, Case{8, "SZ"}, Case{9, "Ż"},
+          Case{11, "DŻ"}, Case{12, "R"}, Case{13, "error"}, Case{-1, "error"}, Case{1 << 30, "error"}})
+        EXPECT_EQ(GameManager::GetGloskaName(c.index), c.name) << c.index;
+    EXPECT_EQ(GameManager::GetGloskaName(0), "\u015A");
+    EXPECT_EQ(GameManager::GetGloskaName(3).size(), std::string("D\u0179").size());
+}
+
+TEST(Spine, StartScreenShowsVersionAndStartButtonWithTheMessagesPanelHidden) {
+    test::GameRun g;
+    EXPECT_EQ(g.world.sceneIndex(), 0);
+    EXPECT_EQ(g.TextOf("txtVersion"), "1.2");
+    EXPECT_TRUE(g.Shown("btnAppStart"));
+    EXPECT_FALSE(g.Shown("panelMessages"));
+}
+
+TEST(Spine, FromStartThroughPhonemeAndGameAndBackToThePhonemeMenu) {
+    test::GameRun g;
+    g.Tap("btnAppStart");
+    ASSERT_EQ(g.world.sceneIndex(), 1);
+    for (int i = 0; i < 13; ++i) {
+        auto* b = g.Must("btnGloska" + std::to_string(i)).Get<eng::Button>();
+        EXPECT_TRUE(b->interactable && b->Clickable()) << i;
+    }
+    g.Tap("btnGloska8");
+    ASSERT_EQ(g.world.sceneIndex(), 2);
+    EXPECT_EQ(g.TextOf("txtGloskaName"), "Głoska SZ");
+    EXPECT_FALSE(g.Shown("imgLoad")) << "the loading picture shows before a game is chosen";
+
+    for (auto [button, scene] :
+         {std::pair{"btnGameMemo", 3}, std::pair{"btnGameSlowa", 4}, std::pair{"btnGameSylaby", 5},
+          std::pair{"btnGameZdania", 6}, std::pair{"btnGameZwroty", 7}}) {
+        // The loading picture shows in the frame the game is chosen, until the game's scene replaces the
+        // menu.
+        g.Controller<brumelka::MenuGloskiManager>().LoadSelectedScene(scene);
+        EXPECT_TRUE(g.Shown("imgLoad")) << button;
+        g.driver.Frames(1);
+        ASSERT_EQ(g.world.sceneIndex(), scene) << button;
+        EXPECT_EQ(g.TextOf("txtGloskaName"), "Głoska SZ") << scene;
+        g.Tap("btnGloskaMainMenu");
+        ASSERT_EQ(g.world.sceneIndex(), 2);
+        EXPECT_EQ(g.TextOf("txtGloskaName"), "Głoska SZ");
+    }
+    // Through the real button too.
+    g.Tap("btnGameMemo");
+    EXPECT_EQ(g.world.sceneIndex(), 3);
+}
+
+TEST(Spine, EachSceneChangeClicksOnceAndQuittingIsSilent) {
+    test::GameRun g;
+    int changes = 0;
+    auto expectClicks = [&] {
+        EXPECT_EQ(g.Plays(kClick), changes) << "after " << changes << " scene changes";
+    };
+    g.Tap("btnAppStart"), ++changes, expectClicks();
+    g.Tap("btnGloska0"), ++changes, expectClicks();
+    EXPECT_EQ(g.TextOf("txtGloskaName"), "Głoska Ś");
+    g.Tap("btnGameSylaby"), ++changes, expectClicks();
+    g.Tap("btnMainMenu"), ++changes, expectClicks();
+    EXPECT_EQ(g.world.sceneIndex(), 1);
+    g.Tap("btnGloska12"), ++changes, expectClicks();
+    EXPECT_EQ(g.TextOf("txtGloskaName"), "Głoska R");
+    g.Tap("btnStartMenu"), ++changes, expectClicks();
+    EXPECT_EQ(g.world.sceneIndex(), 0);
+    size_t sounds = g.world.audio.log().size();
+    g.Tap("btnCloseApp");
+    EXPECT_TRUE(g.world.quitRequested());
+    EXPECT_EQ(g.world.audio.log().size(), sounds) << "the quit button made a sound";
+}
+
+TEST(Spine, LoadingTheStartSceneAgainKeepsTheFirstControllerAndItsPhoneme) {
+    test::GameRun g;
+    GameManager* first = &g.Controller<GameManager>();
+    g.Tap("btnAppStart");
+    g.Tap("btnGloska9");
+    EXPECT_EQ(first->selectedGloska, 9);
+    ASSERT_TRUE(first->imgPlanszaTlo);
+    EXPECT_EQ(first->imgPlanszaTlo->path(), first->imgPlanszaNr.at(9)->path());
+    g.Tap("btnStartMenu");
+    ASSERT_EQ(g.world.sceneIndex(), 0);
+    // The newcomer is still there, waiting for its removal; lookups find the first one.
+    EXPECT_EQ(g.world.FindObjectOfType<GameManager>(), first);
+    g.driver.Frames(1);
+    int live = 0;
+    g.world.ForEachComponent([&](eng::Component& c) { live += dynamic_cast<GameManager*>(&c) != nullptr; });
+    EXPECT_EQ(live, 1);
+    EXPECT_EQ(&g.Controller<GameManager>(), first);
+    EXPECT_EQ(first->selectedGloska, 9);
+    // The start screen found the surviving controller.
+    EXPECT_EQ(g.Controller<brumelka::StartManager>().gameManager, first);
+}
+
+TEST(Spine, SetUpFaultsEndTheOperationWithoutChangingScene) {
+    test::GameRun g;
+    GameManager& gm = g.Controller<GameManager>();
+    size_t sounds = g.world.audio.log().size();
+    g.world.CallSafely("test", [&] { gm.SelectGloskaLoadGloskaMenu(13); });
+    EXPECT_EQ(gm.selectedGloska, 13) << "the index is recorded before the picture fails";
+    EXPECT_FALSE(gm.imgPlanszaTlo);
+    g.world.CallSafely("test", [&] { gm.PlaySound(4); });
+    g.driver.Frames(1);
+    EXPECT_EQ(g.world.sceneIndex(), 0);
+    EXPECT_EQ(g.world.audio.log().size(), sounds) << "a failed operation played a sound";
+    EXPECT_EQ(GameManager::GetGloskaName(gm.selectedGloska), "error");
+}
+
+TEST(Spine, PlayingNoClipSilencesAndIsLogged) {
+    test::GameRun g;
+    g.Controller<GameManager>().PlaySelectedClip(nullptr);
+    ASSERT_FALSE(g.world.audio.log().empty());
+    EXPECT_FALSE(g.world.audio.log().back().clip.has_value());
+    EXPECT_FALSE(g.world.audio.playing());
+}
+
+TEST(Spine, SpriteAnimationMovesUpRightThenRightOnly) {
+    test::GameRun g;
+    eng::Object& bee = g.Must("spriteAnim");
+    // The scene starts the animation: its first step has run already.
+    EXPECT_FLOAT_EQ(bee.localPosition.x, -14.9f);
+    EXPECT_FLOAT_EQ(bee.localPosition.y, -14.9f);
+    EXPECT_FLOAT_EQ(bee.localPosition.z, -1);
+    eng::Vec3 last = bee.localPosition;
+    for (int i = 0; i < 700; ++i) {
+        g.driver.Frames(1);
+        EXPECT_GE(bee.localPosition.x, last.x);
+        EXPECT_GE(bee.localPosition.y, last.y);
+        last = bee.localPosition;
+    }
+    EXPECT_FLOAT_EQ(bee.localPosition.x, 20.000061f);
+    EXPECT_FLOAT_EQ(bee.localPosition.y, 2.1000211f);
+}
+
+}  // namespace

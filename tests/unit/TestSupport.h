@@ -1,0 +1,82 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "Driver.h"
+#include "Registration.h"
+#include "Widgets.h"
+#include "World.h"
+
+namespace test {
+
+// The game run headless in-process, with the real scenes and content, a fixed seed and 60 frames a second.
+class GameRun {
+  public:
+    explicit GameRun(const std::string& content = BRUMELKA_CONTENT, uint64_t seed = 1, double dt = 1.0 / 60)
+        : world(content), driver(world, 1920, 1080, dt) {
+        brumelka::RegisterGameClasses();
+        world.Seed(seed);
+        world.http.endpointOverride = "https://127.0.0.1:1/register.php";  // nothing listens: a quick refusal
+        world.audio.Open();
+        world.Boot();
+    }
+    ~GameRun() { world.audio.Close(); }
+
+    eng::Object* Find(const std::string& name) const { return world.FindByNameOrPath(name); }
+    eng::Object& Must(const std::string& name) const {
+        eng::Object* o = Find(name);
+        if (!o) throw std::runtime_error("no object " + name);
+        return *o;
+    }
+    std::string TextOf(const std::string& name) const {
+        auto* t = Must(name).Get<eng::Text>();
+        return t ? t->text() : "<no text>";
+    }
+    bool Shown(const std::string& name) const { return Must(name).ActiveInHierarchy(); }
+    void Tap(const std::string& name) {
+        if (!driver.Tap(name)) throw std::runtime_error("cannot tap " + name);
+    }
+    // How many times a clip (by path) was played since start.
+    int Plays(const std::string& clip) const {
+        int n = 0;
+        for (auto& s : world.audio.log())
+            if (s.clip && *s.clip == clip) ++n;
+        return n;
+    }
+    template <class T>
+    T& Controller() {
+        T* t = world.FindObjectOfType<T>();
+        if (!t) throw std::runtime_error("no controller");
+        return *t;
+    }
+
+    eng::World world;
+    eng::Headless driver;
+};
+
+// A content folder made by a test, removed with it.
+class TempContent {
+  public:
+    TempContent() {
+        dir = std::filesystem::temp_directory_path() /
+              ("brumelka-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+        std::filesystem::create_directories(dir / "scenes");
+    }
+    ~TempContent() { std::filesystem::remove_all(dir); }
+    void Write(const std::string& rel, const std::string& text) const {
+        std::filesystem::create_directories((dir / rel).parent_path());
+        std::ofstream(dir / rel) << text;
+    }
+    std::string path() const { return dir.string(); }
+    std::filesystem::path dir;
+
+  private:
+    static inline int counter_ = 0;
+};
+
+}  // namespace test
