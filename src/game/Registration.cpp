@@ -1,8 +1,10 @@
 #include "Registration.h"
 
 #include "BtnGloskaMenu.h"
+#include "BtnMemoPrefab.h"
 #include "Managers/GameManager.h"
 #include "Managers/MainMenuManager.h"
+#include "Managers/MemoManager.h"
 #include "Managers/MenuGloskiManager.h"
 #include "Managers/SlowaManager.h"
 #include "Managers/SoundManager.h"
@@ -31,6 +33,8 @@ void RegisterGameClasses() {
     BtnGloskaMainMenu::Register();
     BtnMainMenu::Register();
     BtnStartMenu::Register();
+    MemoManager::Register();
+    BtnMemoPrefab::Register();
     SlowaManager::Register();
     SylabyManager::Register();
     ZdaniaManager::Register();

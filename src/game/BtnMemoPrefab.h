@@ -1,0 +1,44 @@
+#pragma once
+#include "Assets.h"
+#include "Object.h"
+#include "Task.h"
+#include "Widgets.h"
+
+namespace brumelka {
+
+class GameManager;
+class MemoManager;
+
+// One memory tile. The attempt in progress (which tiles are open, what they show) is shared by every tile.
+class BtnMemoPrefab : public eng::Component {
+  public:
+    const char* ClassName() const override { return "BtnMemoPrefab"; }
+    static void Register();
+    ~BtnMemoPrefab() override;
+    void Awake() override;
+    void Start() override;
+    void Update(float dt) override;
+
+    eng::Sprite memo_kafelek;
+    eng::Sprite memo_ikona;
+    static inline eng::Sprite FirstSpriteClicked;
+    static inline eng::Sprite SecondSpriteClicked;
+    static inline eng::Button* FirstClickBtn = nullptr;
+    static inline eng::Button* SecondClickBtn = nullptr;
+    static inline bool match = false;
+    eng::Button* btn = nullptr;
+    GameManager* gameManager = nullptr;
+    MemoManager* memoManager = nullptr;
+
+    void BtnClick();
+    eng::Task WaitPleace(float duration, float size, eng::Button* button);
+    eng::Task WaitAndReturn(float duration, float size, eng::Button* button);
+    void SetPuzzleMatchTxt();
+    // Board set-up: no tile open, no wrong pair turning back.
+    static void ClearAttempt();
+
+  private:
+    static eng::Image& ImageOf(eng::Button* b);
+};
+
+}  // namespace brumelka

@@ -1,0 +1,191 @@
+#include "Managers/MemoManager.h"
+
+#include <cstdio>
+
+#include "BtnMemoPrefab.h"
+#include "Managers/GameManager.h"
+
+namespace brumelka {
+
+void MemoManager::Register() {
+    eng::ClassDef<MemoManager> def("MemoManager");
+    RegisterShared(def);
+    MemoRef MemoManager::*packs[13] = {&MemoManager::memo_0, &MemoManager::memo_1,  &MemoManager::memo_2,
+                                       &MemoManager::memo_3, &MemoManager::memo_4,  &MemoManager::memo_5,
+                                       &MemoManager::memo_6, &MemoManager::memo_7,  &MemoManager::memo_8,
+                                       &MemoManager::memo_9, &MemoManager::memo_10, &MemoManager::memo_11,
+                                       &MemoManager::memo_12};
+    for (int i = 0; i < 13; ++i) def.field("memo_" + std::to_string(i), packs[i]);
+    def.field("memoClip", &MemoManager::memoClip)
+        .field("btnPrefab", &MemoManager::btnPrefab)
+        .field("panels", &MemoManager::panels)
+        .field("txtPuzzleMatch", &MemoManager::txtPuzzleMatch)
+        .field("txtTime", &MemoManager::txtTime)
+        .field("txtBrawo", &MemoManager::txtBrawo)
+        .field("txtPause", &MemoManager::txtPause)
+        .method("SetPanel", &MemoManager::SetPanel)
+        .method("TxtTimeOnOff", &MemoManager::TxtTimeOnOff)
+        .method("LostGame", &MemoManager::LostGame);
+}
+
+void MemoManager::SelectMemoByGloska(int gloska) {
+    SelectPack<MemoRef>(gloska,
+                        {&memo_0, &memo_1, &memo_2, &memo_3, &memo_4, &memo_5, &memo_6, &memo_7, &memo_8,
+                         &memo_9, &memo_10, &memo_11, &memo_12},
+                        selectedMemo);
+}
+
+void MemoManager::Start() {
+    Prologue();
+    timeStart = 0;
+    if (txtTime) txtTime->object()->SetActive(false);
+    timePause = false;
+    if (txtPause) txtPause->object()->SetActive(false);
+    SetPanel(0);
+    StartCoroutine(WaitAndPlayNazwa(0.5f));
+    StartCoroutine(WaitAndPlayOpisZadania(1.7f));
+}
+
+void MemoManager::BoardSize(int number, int& panel, int& tiles) {
+    switch (number) {
+        case 1:
+            panel = 1, tiles = 16;
+            break;
+        case 2:
+            panel = 2, tiles = 24;
+            break;
+        case 3:
+            panel = 3, tiles = 30;
+            break;
+        default:
+            panel = 0, tiles = 8;
+            break;
+    }
+}
+
+void MemoManager::SetPanel(int number) {
+    int panel = 0, tiles = 0;
+    BoardSize(number, panel, tiles);
+    // A pack too small for this board deals nothing and leaves the board that is on screen.
+    int pictures = selectedMemo ? selectedMemo->GetIkonsCount() : 0;
+    if (pictures < tiles / 2) {
+        std::string file = selectedMemo ? selectedMemo->file() : world().currentSceneFile();
+        throw eng::ContentFault(file, selectedMemo ? "ikons" : "memo_" + std::to_string(selectedGloska),
+                                std::to_string(pictures) + " pictures, a board of " + std::to_string(tiles) +
+                                    " tiles needs " + std::to_string(tiles / 2));
+    }
+    if (panel >= static_cast<int>(panels.size()) || !panels[panel])
+        throw eng::ContentFault(world().currentSceneFile(),
+                                "MemoManager.panels[" + std::to_string(panel) + "]", "no panel");
+    timeCurrent = timeStart;
+    machPair = 0;
+    gamePlay = false;
+    WriteClock();
+    if (txtBrawo) txtBrawo->object()->SetActive(false);
+    // A new board is meant to be played: it ends a pause, which would otherwise lock its tiles for good.
+    timePause = false;
+    if (txtPause) txtPause->object()->SetActive(false);
+    currentPanel = number;
+    for (size_t i = 0; i < panels.size() && i < 4; ++i)
+        if (panels[i]) panels[i]->SetActive(static_cast<int>(i) == panel);
+    elementNumber = tiles;
+    CreateMemoPanel(panel, tiles);
+    StartCoroutine(PanelMemoReScale(panel));
+}
+
+void MemoManager::CreateMemoPanel(int panelNumber, int elements) {
+    SetPlanszaNrTxt();
+    SetPuzzleMatchTxt(machPair);
+    for (eng::Object* tile : respawnsBtnPrefab) world().Destroy(tile);
+    respawnsBtnPrefab.clear();
+    ikons.clear();
+    choseIkons.clear();
+    BtnMemoPrefab::ClearAttempt();
+    int n = selectedMemo->GetIkonsCount();
+    for (int i = 0; i < n; ++i) ikons.push_back(i);
+    if (elements > 1)
+        for (int k = 0; k < elements / 2; ++k) {
+            int i = world().RandomRange(0, static_cast<int>(ikons.size()));
+            choseIkons.push_back(ikons.at(i));
+            choseIkons.push_back(ikons.at(i));
+            ikons.erase(ikons.begin() + i);
+        }
+    for (int k = 0; k < elements; ++k) {
+        int i = world().RandomRange(0, static_cast<int>(choseIkons.size()));
+        eng::Object* tile = world().Instantiate(btnPrefab, panels.at(panelNumber));
+        auto* behaviour = tile->Get<BtnMemoPrefab>();
+        if (!behaviour) {
+            world().Destroy(tile);
+            throw eng::ContentFault(world().currentSceneFile(), "MemoManager.btnPrefab",
+                                    "the tile has no BtnMemoPrefab");
+        }
+        behaviour->memo_ikona = selectedMemo->GetIkon(choseIkons.at(i));
+        respawnsBtnPrefab.push_back(tile);
+        choseIkons.erase(choseIkons.begin() + i);
+    }
+}
+
+void MemoManager::SetPuzzleMatchTxt(int matchPair) {
+    if (txtPuzzleMatch)
+        txtPuzzleMatch->SetText("Odkryto " + std::to_string(matchPair) + " z " +
+                                std::to_string(elementNumber / 2) + " par");
+    if (matchPair == elementNumber / 2) WinGame();
+}
+
+void MemoManager::WinGame() {
+    gamePlay = false;
+    gameManager->PlaySound(2);
+    StartCoroutine(waitBrawo());
+}
+
+void MemoManager::Update(float) {
+    if (gamePlay && !timePause) CountDownTime();
+}
+
+void MemoManager::CountDownTime() {
+    timeCurrent += world().lastDeltaTime();
+    WriteClock();
+}
+
+void MemoManager::WriteClock() {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(timeCurrent));
+    if (txtTime) txtTime->SetText(buf);
+}
+
+void MemoManager::TxtTimeOnOff() {
+    if (!txtTime) return;
+    eng::Object* clock = txtTime->object();
+    if (clock->activeSelf() && gamePlay) {
+        timePause = !timePause;
+        if (txtPause) txtPause->object()->SetActive(timePause);
+    } else {
+        clock->SetActive(!clock->activeSelf());
+    }
+}
+
+void MemoManager::LostGame() {
+    gamePlay = false;
+    for (eng::Object* tile : respawnsBtnPrefab)
+        if (auto* b = tile->Get<eng::Button>()) b->enabled = false;
+    gameManager->PlaySound(1);
+    StartCoroutine(waitChangePanel(currentPanel));
+}
+
+eng::Task MemoManager::waitChangePanel(int panel) {
+    co_await eng::Wait{1.6};
+    SetPanel(panel);
+}
+
+eng::Task MemoManager::waitBrawo() {
+    if (!txtBrawo) co_return;
+    txtBrawo->object()->SetActive(true);
+    co_await eng::Wait{1.5};
+    txtBrawo->object()->SetActive(false);
+}
+
+eng::Task MemoManager::PanelMemoReScale(int panelNr) {
+    return ReScale(panels.at(panelNr));
+}
+
+}  // namespace brumelka

@@ -1,0 +1,66 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "ContentRecords/Memo.h"
+#include "Managers/BoardManager.h"
+#include "World.h"
+
+namespace brumelka {
+
+// The memory game: boards of 8, 16, 24 or 30 face-down tiles, the pair count, the clock and the give-up.
+class MemoManager : public BoardManager {
+  public:
+    const char* ClassName() const override { return "MemoManager"; }
+    static void Register();
+    void Start() override;
+    void Update(float dt) override;
+    bool NeedsFrames() const override { return gamePlay && !timePause; }
+
+    using MemoRef = std::shared_ptr<const Memo>;
+    MemoRef memo_0, memo_1, memo_2, memo_3, memo_4, memo_5, memo_6, memo_7, memo_8, memo_9, memo_10, memo_11,
+        memo_12;
+    MemoRef selectedMemo;
+    eng::Clip memoClip;
+    eng::TemplateRef btnPrefab;
+    std::vector<eng::Object*> panels;
+    eng::Text* txtPuzzleMatch = nullptr;
+    eng::Text* txtTime = nullptr;
+    eng::Text* txtBrawo = nullptr;
+    eng::Text* txtPause = nullptr;
+    std::vector<int> ikons;
+    std::vector<int> choseIkons;
+    std::vector<eng::Object*> respawnsBtnPrefab;
+    int elementNumber = 0;
+    int machPair = 0;
+    float timeStart = 0;
+    float timeCurrent = 0;
+    bool gamePlay = false;
+    int currentPanel = 0;
+    bool timePause = false;
+
+    void SetPanel(int number);
+    void SetPuzzleMatchTxt(int matchPair);
+    void CountDownTime();
+    void TxtTimeOnOff();
+    void WinGame();
+    void LostGame();
+
+    // The panel and tile count of a board number: 1, 2, 3 the larger boards, anything else the 8-tile one.
+    static void BoardSize(int number, int& panel, int& tiles);
+
+  protected:
+    void SelectPackByGloska(int gloska) override { SelectMemoByGloska(gloska); }
+    eng::Clip NameClip() const override { return memoClip; }
+    std::string BoardNumberText() const override { return std::to_string(elementNumber); }
+
+  private:
+    void SelectMemoByGloska(int gloska);
+    void CreateMemoPanel(int panelNumber, int elements);
+    eng::Task waitChangePanel(int panel);
+    eng::Task waitBrawo();
+    eng::Task PanelMemoReScale(int panelNr);
+    void WriteClock();
+};
+
+}  // namespace brumelka
