@@ -41,6 +41,25 @@ class GameRun {
     void Tap(const std::string& name) {
         if (!driver.Tap(name)) throw std::runtime_error("cannot tap " + name);
     }
+    void Tap(eng::Object* o) {
+        world.LayoutPass();
+        eng::Vec3 p = o->WorldPosition();
+        driver.Press({p.x, p.y});
+        driver.Release();
+    }
+    // The frame of the last play of a clip, or 0.
+    uint64_t LastPlay(const std::string& clip) const {
+        uint64_t f = 0;
+        for (auto& s : world.audio.log())
+            if (s.clip && *s.clip == clip) f = s.frame;
+        return f;
+    }
+    // Opens a scene with a phoneme chosen, through the menus as a user would.
+    void Open(int gloska, const std::string& gameButton) {
+        Tap("btnAppStart");
+        Tap("btnGloska" + std::to_string(gloska));
+        Tap(gameButton);
+    }
     // How many times a clip (by path) was played since start.
     int Plays(const std::string& clip) const {
         int n = 0;

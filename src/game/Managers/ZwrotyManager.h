@@ -1,4 +1,8 @@
 #pragma once
+#include <memory>
+#include <vector>
+
+#include "ContentRecords/Zwroty.h"
 #include "Managers/BoardManager.h"
 
 namespace brumelka {
@@ -11,12 +15,22 @@ class ZwrotyManager : public BoardManager {
     static void Register();
     void Start() override;
 
+    using Pack = std::vector<std::shared_ptr<const Zwroty>>;
+    // One pack per phoneme, in the order the content author fills them; the phoneme goes by the name.
+    Pack zwroty_0, zwroty_1, zwroty_2, zwroty_3, zwroty_8, zwroty_4, zwroty_5, zwroty_6, zwroty_7, zwroty_9,
+        zwroty_10, zwroty_11, zwroty_12;
+    Pack selectedZwroty;
     eng::Clip zwrotyClip;
 
   protected:
-    void SelectPackByGloska(int) override {}
+    void SelectPackByGloska(int gloska) override { SelectZwrotyByGloska(gloska); }
     eng::Clip NameClip() const override { return zwrotyClip; }
-    std::string BoardNumberText() const override { return OfCount(0, 1); }
+    std::string BoardNumberText() const override {
+        return OfCount(0, static_cast<int>(selectedZwroty.size()));
+    }
+
+  private:
+    void SelectZwrotyByGloska(int gloska);
 };
 
 }  // namespace brumelka
