@@ -102,11 +102,11 @@ class Planner {
         PlanAnswers();
         for (int p = 0; p < kPhonemeCount; ++p) PlanBadge(p);
         PlanGames();
+        std::string missing;
         for (int p = 0; p < kPhonemeCount; ++p) {
             fs::path file = opt_.src / "words" / (std::string(kPhonemeKeys[p]) + ".txt");
             if (!fs::exists(file)) {
-                log_ << "warning: no word list " << file.string() << ": the packs of " << kPhonemeLetters[p]
-                     << " are not made\n";
+                missing += std::string(missing.empty() ? "" : ", ") + kPhonemeKeys[p] + ".txt";
                 continue;
             }
             lists_[p] = ParseWordList(ReadFile(file), file.string());
@@ -117,6 +117,9 @@ class Planner {
                                         kPhonemeLetters[list.phoneme]);
             PlanList(list);
         }
+        if (!missing.empty())
+            log_ << "warning: no word lists " << missing << " in " << (opt_.src / "words").string()
+                 << ": the packs of those phonemes are not made\n";
         PlanBoardMenu();
     }
 
