@@ -17,6 +17,7 @@ TEST(WordLists, ParsesEverySection) {
         "[memo]\n"
         "szafa | 🗄️\n"
         "kasza | -\n"
+        "cztery | 4️⃣\n"
         "[slowa 2]\n"
         "mysz | 🐭 | say: mysz\n"
         "[slowa 1]\n"
@@ -38,10 +39,11 @@ TEST(WordLists, ParsesEverySection) {
     WordList l = ParseWordList(text, "sz.txt");
     EXPECT_EQ(l.phoneme, 8);
     ASSERT_TRUE(l.hasMemo);
-    ASSERT_EQ(l.memo.size(), 2u);
+    ASSERT_EQ(l.memo.size(), 3u);
     EXPECT_EQ(l.memo[0].emoji, "🗄️");
     EXPECT_EQ(l.memo[1].emoji, "");
     EXPECT_EQ(l.memo[1].line, 5);
+    EXPECT_EQ(l.memo[2].emoji, "4️⃣");
     // Boards come in board order whatever the file's order.
     ASSERT_EQ(l.slowa.size(), 2u);
     EXPECT_EQ(l.slowa[0].board, 1);
@@ -78,6 +80,7 @@ TEST(WordLists, FaultsNameTheLine) {
         {head + "[slowa 1]\na | -\n[slowa 1]\nb | -\n", 4, "given twice"},
         {head + "[slowa 1]\n[slowa 2]\nb | -\n", 2, "no words"},
         {head + "[slowa 1]\nszafa | szafa\n", 3, "not an emoji"},
+        {head + "[slowa 1]\ncztery | 4\n", 3, "not an emoji"},
         {head + "[slowa 1]\nszafa | 🗄️ | 🐭\n", 3, "unexpected field"},
         {head + "[slowa 1]\n | 🗄️\n", 3, "word is missing"},
         {head + "[slowa 1]\nszafa | 🗄️ | say:\n", 3, "say"},

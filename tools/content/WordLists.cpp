@@ -89,10 +89,14 @@ Word ParseWord(std::string_view text, int line, const std::string& file) {
         } else if (!emojiSeen && i == 1) {
             emojiSeen = true;
             if (f == "-" || f.empty()) continue;
-            bool ascii = std::any_of(f.begin(), f.end(), [](char c) {
-                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ';
+            // Keycaps such as 4️⃣ start with an ASCII digit, but no emoji has a letter or is ASCII alone.
+            bool letters = std::any_of(f.begin(), f.end(), [](char c) {
+                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ' ';
             });
-            if (ascii) throw WordListError(file, line, "\"" + f + "\" is not an emoji (use \"-\" for none)");
+            bool ascii =
+                std::all_of(f.begin(), f.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+            if (letters || ascii)
+                throw WordListError(file, line, "\"" + f + "\" is not an emoji (use \"-\" for none)");
             w.emoji = f;
         } else {
             throw WordListError(file, line,
