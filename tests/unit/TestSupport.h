@@ -17,11 +17,12 @@ namespace test {
 // The game run headless in-process, with the real scenes and content, a fixed seed and 60 frames a second.
 class GameRun {
   public:
-    explicit GameRun(const std::string& content = BRUMELKA_CONTENT, uint64_t seed = 1, double dt = 1.0 / 60)
+    explicit GameRun(const std::string& content = BRUMELKA_CONTENT, uint64_t seed = 1, double dt = 1.0 / 60,
+                     const std::string& endpoint = "https://127.0.0.1:1/register.php")  // nothing listens there
         : world(content), driver(world, 1920, 1080, dt) {
         brumelka::RegisterGameClasses();
         world.Seed(seed);
-        world.http.endpointOverride = "https://127.0.0.1:1/register.php";  // nothing listens: a quick refusal
+        world.http.endpointOverride = endpoint;
         world.audio.Open();
         world.Boot();
     }

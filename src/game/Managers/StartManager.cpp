@@ -1,6 +1,7 @@
 #include "Managers/StartManager.h"
 
 #include "Managers/GameManager.h"
+#include "MessageReply.h"
 #include "Reflect.h"
 #include "World.h"
 
@@ -50,17 +51,6 @@ void StartManager::Start() {
     Show(btnAppStart, true);
 }
 
-std::vector<std::string> StartManager::Split(const std::string& text, char separator) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (;;) {
-        size_t at = text.find(separator, start);
-        out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) return out;
-        start = at + 1;
-    }
-}
-
 eng::Task StartManager::tryGetMessages() {
     // The request lives in this sequence: leaving the screen ends the sequence and releases it.
     std::unique_ptr<eng::WebRequest> request =
@@ -72,7 +62,7 @@ eng::Task StartManager::tryGetMessages() {
         world().Log(body);
         co_return;
     }
-    messageTxt = Split(body, '|');
+    messageTxt = SplitReply(body, '|');
     messageActive = 1;
     messageCount = static_cast<int>(messageTxt.size());
     setTxtMessageCount();
@@ -90,19 +80,18 @@ void StartManager::getMessages() {
 bool StartManager::setMessageTxt() {
     Show(btnMessageUrl, false);
     if (messageActive < 1 || messageActive > static_cast<int>(messageTxt.size())) return false;
-    std::vector<std::string> fields = Split(messageTxt[messageActive - 1], ';');
-    SetText(txtMessageTitle, fields[0]);
-    if (fields.size() >= 2) SetText(txtMessage, fields[1]);
-    if (fields.size() < 4) {
+    MessageView v = ReadMessageRecord(messageTxt[messageActive - 1]);
+    SetText(txtMessageTitle, v.title);
+    if (v.text) SetText(txtMessage, *v.text);
+    if (!v.complete()) {
         world().ReportFault("messages reply: record " + std::to_string(messageActive) + ": " +
-                            std::to_string(fields.size()) + " fields, 4 needed");
+                            std::to_string(v.fields) + " fields, 4 needed");
         return false;
     }
-    SetText(txtBtnMessageUrl, fields[3]);
-    if (fields[2] == "null") return true;
-    messageLink = fields[2];
+    SetText(txtBtnMessageUrl, *v.label);
+    if (!v.link) return true;  // messageLink keeps what it held; no visible button uses it
+    messageLink = *v.link;
     Show(btnMessageUrl, true);
-    if (fields[3] == "null") SetText(txtBtnMessageUrl, "więcej informacji...");
     return true;
 }
 

@@ -48,9 +48,6 @@ class StartManager : public eng::Component {
     void BtnMessageClose();
     void OpenMessageURL();
     eng::Task SpriteAnimMove();
-
-    // The reply body split at every separator, empty pieces kept.
-    static std::vector<std::string> Split(const std::string& text, char separator);
 };
 
 }  // namespace brumelka

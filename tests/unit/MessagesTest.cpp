@@ -1,0 +1,246 @@
+// The start screen's messages: the request the game sends, and the panel for a table of replies, fetched from
+// a small HTTP server on 127.0.0.1 that answers what the test says.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "Managers/StartManager.h"
+#include "MessageReply.h"
+#include "TestSupport.h"
+
+using brumelka::StartManager;
+
+namespace {
+
+class ReplyServer {
+  public:
+    ReplyServer(std::string body, int status = 200, int delayMs = 0)
+        : body_(std::move(body)), status_(status) {
+        server_.Post("/register.php", [this, delayMs](const httplib::Request& req, httplib::Response& res) {
+            {
+                std::lock_guard<std::mutex> lock(m_);
+                ++requests_;
+                parts_ = req.files.size();
+                if (req.has_file("getMessages")) {
+                    auto f = req.get_file_value("getMessages");
+                    part_ = f.content;
+                    partType_ = f.content_type;
+                }
+            }
+            if (delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            res.status = status_;
+            res.set_content(body_, "text/plain; charset=utf-8");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~ReplyServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/register.php"; }
+    std::string part() {
+        std::lock_guard<std::mutex> lock(m_);
+        return part_;
+    }
+    std::string partType() {
+        std::lock_guard<std::mutex> lock(m_);
+        return partType_;
+    }
+    size_t parts() {
+        std::lock_guard<std::mutex> lock(m_);
+        return parts_;
+    }
+    int requests() {
+        std::lock_guard<std::mutex> lock(m_);
+        return requests_;
+    }
+
+  private:
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+    std::string body_;
+    int status_;
+    std::mutex m_;
+    std::string part_, partType_;
+    size_t parts_ = 0;
+    int requests_ = 0;
+};
+
+// Runs frames until the fetch has ended (the transfer is real, so give it wall time).
+void AwaitFetch(test::GameRun& g) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    g.driver.Frames(1);
+    while (g.world.http.inFlight() > 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        g.driver.Frames(1);
+    }
+    g.driver.Frames(2);
+}
+
+struct Shown {
+    bool panel, left, right, link;
+    std::string count, title, text, label;
+};
+
+Shown Look(test::GameRun& g) {
+    return {g.Shown("panelMessages"), g.Shown("btnMessageLeft"),   g.Shown("btnMessageRight"),
+            g.Shown("btnMessageUrl"), g.TextOf("txtMessageCount"), g.TextOf("txtMessageTitle"),
+            g.TextOf("txtMessage"),   g.TextOf("txtBtnMessageUrl")};
+}
+
+TEST(Messages, TheRequestIsOneFormPartNamingTheProgram) {
+    ReplyServer server("null");
+    test::GameRun g(BRUMELKA_CONTENT, 1, 1.0 / 60, server.url());
+    AwaitFetch(g);
+    EXPECT_EQ(server.requests(), 1);
+    EXPECT_EQ(server.parts(), 1u);
+    EXPECT_EQ(server.part(), "Brumelka");
+    EXPECT_EQ(server.partType(), "text/plain");
+}
+
+TEST(Messages, RepliesOpenThePanelOnTheirFirstMessage) {
+    struct Case {
+        const char* reply;
+        Shown expect;
+    };
+    const std::string more = brumelka::kDefaultLinkLabel;
+    const Case cases[] = {
+        {"Witaj;Nowe gry;https://a.pl;Czytaj",
+         {true, false, false, true, "1\\1", "Witaj", "Nowe gry", "Czytaj"}},
+        {"Witaj;Tekst;null;Czytaj", {true, false, false, false, "1\\1", "Witaj", "Tekst", "Czytaj"}},
+        {"Witaj;Tekst;https://a.pl;null", {true, false, false, true, "1\\1", "Witaj", "Tekst", more}},
+        {"Witaj;Tekst;Null;L", {true, false, false, true, "1\\1", "Witaj", "Tekst", "L"}},
+        {"Witaj;Tekst; null;L", {true, false, false, true, "1\\1", "Witaj", "Tekst", "L"}},
+        {"A;a;null;null|B;b;https://b.pl;null|C;c;null;x",
+         {true, false, true, false, "1\\3", "A", "a", "null"}},
+        {"T;;null;|", {true, false, true, false, "1\\2", "T", "", ""}},
+        {"Ż;ł;null;null;extra;fields", {true, false, false, false, "1\\1", "Ż", "ł", "null"}},
+        // Fewer than four fields: shown as far as they go, and the panel stays shut.
+        {"T;X;https://a.pl", {false, false, false, false, "1\\1", "T", "X", more}},
+        {"T;X", {false, false, false, false, "1\\1", "T", "X", more}},
+        {"", {false, false, false, false, "1\\1", "", "", more}},
+    };
+    for (const Case& c : cases) {
+        ReplyServer server(c.reply);
+        test::GameRun g(BRUMELKA_CONTENT, 1, 1.0 / 60, server.url());
+        AwaitFetch(g);
+        Shown s = Look(g);
+        SCOPED_TRACE(std::string("reply \"") + c.reply + "\"");
+        EXPECT_EQ(s.panel, c.expect.panel);
+        EXPECT_EQ(s.left, c.expect.left);
+        EXPECT_EQ(s.right, c.expect.right);
+        EXPECT_EQ(s.link, c.expect.link);
+        EXPECT_EQ(s.count, c.expect.count);
+        EXPECT_EQ(s.title, c.expect.title);
+        EXPECT_EQ(s.text, c.expect.text);
+        EXPECT_EQ(s.label, c.expect.label);
+        EXPECT_TRUE(g.world.logLines().empty());
+        EXPECT_TRUE(g.Shown("btnAppStart"));
+    }
+}
+
+TEST(Messages, PagingMovesBetweenTheFirstAndLastWithoutWrapping) {
+    ReplyServer server("A;a;null;null|B;b;https://b.pl;Zobacz|C;c;null;null");
+    test::GameRun g(BRUMELKA_CONTENT, 1, 1.0 / 60, server.url());
+    AwaitFetch(g);
+    auto& sm = g.Controller<StartManager>();
+    g.Tap("btnMessageRight");
+    EXPECT_EQ(g.TextOf("txtMessageCount"), "2\\3");
+    EXPECT_TRUE(g.Shown("btnMessageLeft") && g.Shown("btnMessageRight"));
+    EXPECT_TRUE(g.Shown("btnMessageUrl"));
+    EXPECT_EQ(g.TextOf("txtBtnMessageUrl"), "Zobacz");
+    g.Tap("btnMessageRight");
+    EXPECT_EQ(g.TextOf("txtMessageCount"), "3\\3");
+    EXPECT_EQ(g.TextOf("txtMessageTitle"), "C");
+    EXPECT_TRUE(g.Shown("btnMessageLeft"));
+    EXPECT_FALSE(g.Shown("btnMessageRight"));
+    EXPECT_FALSE(g.Shown("btnMessageUrl")) << "paging to a message without a link kept the link button";
+    EXPECT_EQ(sm.messageLink, "https://b.pl");
+    g.Tap("btnMessageLeft");
+    EXPECT_EQ(g.TextOf("txtMessageCount"), "2\\3");
+    EXPECT_TRUE(g.Shown("btnMessageLeft") && g.Shown("btnMessageRight"));
+    g.Tap("btnMessageUrl");
+    EXPECT_EQ(g.world.openedUrls(), std::vector<std::string>{"https://b.pl"});
+
+    // Closing only hides the panel; paging state stays; a new fetch opens it on message 1.
+    g.Tap("btnMessageClose");
+    EXPECT_FALSE(g.Shown("panelMessages"));
+    EXPECT_EQ(sm.messageActive, 2);
+    g.driver.Frames(30);
+    EXPECT_FALSE(g.Shown("panelMessages"));
+    sm.getMessages();
+    AwaitFetch(g);
+    EXPECT_TRUE(g.Shown("panelMessages"));
+    EXPECT_EQ(g.TextOf("txtMessageCount"), "1\\3");
+}
+
+TEST(Messages, OnlyWebLinksAreOpened) {
+    ReplyServer server("A;a;javascript:alert(1);Kliknij|B;b;file:///etc/passwd;x|C;c;HTTPS://c.pl;y");
+    test::GameRun g(BRUMELKA_CONTENT, 1, 1.0 / 60, server.url());
+    AwaitFetch(g);
+    for (int i = 0; i < 3; ++i) {
+        g.Tap("btnMessageUrl");
+        if (i < 2) g.Tap("btnMessageRight");
+    }
+    EXPECT_EQ(g.world.openedUrls(), std::vector<std::string>{"HTTPS://c.pl"});
+}
+
+TEST(Messages, NoMessagesOrAFailedRequestLeaveTheStartScreenAlone) {
+    {
+        ReplyServer server("null");
+        test::GameRun g(BRUMELKA_CONTENT, 1, 1.0 / 60, server.url());
+        AwaitFetch(g);
+        EXPECT_FALSE(g.Shown("panelMessages"));
+        EXPECT_EQ(g.world.logLines(), std::vector<std::string>{"null"});
+    }
+    {
+        ReplyServer server("A;a;null;null", 500);
+        test::GameRun g(BRUMELKA_CONTENT, 1, 1.0 / 60, server.url());
+        AwaitFetch(g);
+        EXPECT_EQ(server.requests(), 1);
+        EXPECT_FALSE(g.Shown("panelMessages"));
+        EXPECT_TRUE(g.world.logLines().empty());
+    }
+    {
+        test::GameRun g;  // nothing listens
+        AwaitFetch(g);
+        EXPECT_FALSE(g.Shown("panelMessages"));
+        EXPECT_TRUE(g.world.logLines().empty());
+    }
+}
+
+TEST(Messages, LeavingTheStartScreenDropsAFetchUnderWay) {
+    ReplyServer server("A;a;null;null", 200, 1500);
+    test::GameRun g(BRUMELKA_CONTENT, 1, 1.0 / 60, server.url());
+    g.driver.Frames(1);
+    EXPECT_EQ(g.world.http.inFlight(), 1u);
+    g.Tap("btnAppStart");
+    EXPECT_EQ(g.world.sceneIndex(), 1) << "the start button waited for the fetch";
+    EXPECT_EQ(g.world.http.inFlight(), 0u) << "the request outlived its screen";
+    g.driver.Frames(10);
+    EXPECT_EQ(g.world.sceneIndex(), 1);
+}
+
+TEST(Messages, HostileRepliesAreCappedAndMadeValidText) {
+    {
+        ReplyServer server(std::string(100 * 1024, 'x'));
+        test::GameRun g(BRUMELKA_CONTENT, 1, 1.0 / 60, server.url());
+        AwaitFetch(g);
+        EXPECT_FALSE(g.Shown("panelMessages")) << "an oversized reply was shown";
+    }
+    {
+        ReplyServer server("T\xff\xfe;b\xc3(;null;null");
+        test::GameRun g(BRUMELKA_CONTENT, 1, 1.0 / 60, server.url());
+        AwaitFetch(g);
+        EXPECT_TRUE(g.Shown("panelMessages"));
+        EXPECT_EQ(g.TextOf("txtMessageTitle"), "T\xEF\xBF\xBD\xEF\xBF\xBD");
+        EXPECT_EQ(g.TextOf("txtMessage"), "b\xEF\xBF\xBD(");
+    }
+}
+
+}  // namespace
