@@ -121,7 +121,7 @@ std::string FittedText(std::string_view text, const FontMetrics& font, double cx
     double one = font.FitSize(text, width, maxSize);
     std::vector<std::string> lines{std::string(text)};
     double size = one;
-    if (one < maxSize * 0.7) {
+    if (one < maxSize) {
         std::vector<std::string> two = BalanceLines(font, text, 2);
         if (two.size() == 2) {
             double twoSize = std::min(maxSize, height / 2.4);
