@@ -216,6 +216,17 @@ std::string Headless::Run(const std::string& raw) {
         if (!comp) return "\"" + name + "\" has no " + type;
         world_.CallSafely(target.c_str(), [&] { info->methods.at(method)(*comp, args); });
         Step();
+    } else if (cmd == "wait-network") {
+        // Web transfers take wall time, not frames: run frames until none is in flight (at most S seconds).
+        double limit = 10;
+        in >> limit;
+        Uint64 until = SDL_GetTicks64() + static_cast<Uint64>(limit * 1000);
+        Step();
+        while (world_.http.inFlight() > 0 && SDL_GetTicks64() < until && !world_.quitRequested()) {
+            SDL_Delay(2);
+            Step();
+        }
+        Step();
     } else if (cmd == "quit") {
         quit_ = true;
     } else {
