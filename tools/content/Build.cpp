@@ -81,6 +81,12 @@ class Planner {
           log_(log),
           fonts_{FontMetrics((opt.fonts / "Andika-Regular.ttf").string()),
                  FontMetrics((opt.fonts / "Andika-Bold.ttf").string())} {
+        for (const char* f : {"Andika-Regular.ttf", "Andika-Bold.ttf"}) {
+            std::error_code ec;
+            fs::path font = opt.fonts / f;
+            fontStamp_ += std::string(f) + " " + std::to_string(fs::file_size(font, ec)) + " " +
+                          std::to_string(fs::last_write_time(font, ec).time_since_epoch().count()) + "\n";
+        }
         twemoji_ = opt.twemoji;
         if (twemoji_.empty()) {
             twemoji_ = opt.src.parent_path() / "node_modules" / "@twemoji" / "svg";
@@ -164,7 +170,8 @@ class Planner {
         Task t;
         t.out = out;
         t.what = what;
-        t.files = {{"in.svg", svg}};
+        // The fonts' stamp goes along so that pictures are remade when the fonts change.
+        t.files = {{"in.svg", svg}, {"fonts.txt", fontStamp_}};
         t.commands = {{"rsvg-convert", "-f", "png", "-o", "@/out.png", "@/in.svg"}};
         t.result = "out.png";
         AddTask(std::move(t));
@@ -257,13 +264,7 @@ class Planner {
             std::string out = "ui/" + svg.stem().string() + ".png";
             // The rasteriser reads the file itself, so the source is referenced by path; its content is in
             // the hash.
-            Task t;
-            t.out = out;
-            t.what = "picture " + svg.string();
-            t.files = {{"in.svg", ReadFile(svg)}};
-            t.commands = {{"rsvg-convert", "-f", "png", "-o", "@/out.png", "@/in.svg"}};
-            t.result = "out.png";
-            AddTask(std::move(t));
+            AddPicture(out, "picture " + svg.string(), ReadFile(svg));
         }
     }
 
@@ -471,6 +472,7 @@ class Planner {
     std::ostream& log_;
     Fonts fonts_;
     fs::path twemoji_;
+    std::string fontStamp_;
     std::set<std::string> authored_;
     std::vector<fs::path> uiSources_;
     std::map<std::string, Output> outputs_;
@@ -541,6 +543,9 @@ BuildStats Build(const BuildOptions& options, std::ostream& log) {
 
     std::vector<TaskFailure> failures;
     if (!queue.empty()) {
+        // Outputs about to change are forgotten first, so that an interrupted run never leaves one taken for
+        // up to date with the wrong inputs.
+        state.Save(stateFile);
         log << "content: making " << queue.size() << " file(s)\n" << std::flush;
         const fs::path work = opt.out / kWorkDir;
         failures = RunTasks(queue, opt.out, work, opt.jobs, opt.media, [&](const Task& t) {
