@@ -1,6 +1,19 @@
 #pragma once
 // `brumelka-content build SRC OUT`: makes the default content folder from the authored sources and the word
 // lists. Files already up to date are left alone; an authored file always wins over a generated one.
+//
+// OUT holds every file of SRC except words/, ui/*.svg and README files, and what is made from them:
+//   fonts/Andika-{Regular,Bold}.ttf     ui/<name>.png from SRC/ui/<name>.svg
+//   img/words/<key>/<slug>.png  snd/words/<key>/<slug>.ogg     word pictures and recordings
+//   img/memo/<key>/<slug>.png                                  memory pictures
+//   img/sylaby/<key>/<slug>.png  snd/sylaby/<key>/<slug>.ogg   syllables
+//   img/zdania/<key>/<n>.png  snd/zdania/<key>/<n>.ogg         sentences (tiles use word pictures)
+//   img/zwroty/<key>/<n>.png  snd/zwroty/<key>/<n>.ogg  img/zwroty/<key>/<slug>_grey.png   phrases
+//   img/plansza/<key>.png  img/menu/00..31.png  img/games/<game>.png  img/ui/answer_{0,1}.png
+//   snd/games/<game>_{nazwa,opis}.ogg  snd/{click,fail,win,match}.ogg
+//   packs/<key>/{Memo,Slowa_<n>,Sylaby_<n>,Zdania_<n>,Zwroty_<n>}.json and the lists
+//   slowa/sylaby/zdania/zwroty.json
+// plus .brumelka-content-state, the hashes of what each output was made from.
 #include <filesystem>
 #include <iosfwd>
 #include <stdexcept>
