@@ -78,9 +78,24 @@ void Headless::Release() {
     Step();
 }
 
+Object* Headless::Find(const std::string& key) const {
+    // "NAME#K": the K-th (from 1) active object of that name, for the many copies of a template.
+    size_t hash = key.rfind('#');
+    if (hash == std::string::npos) return world_.FindByNameOrPath(key, true);
+    std::string name = key.substr(0, hash);
+    int k = std::atoi(key.c_str() + hash + 1);
+    Object* found = nullptr;
+    world_.ForEachObject([&](Object& o) {
+        if (!found && !o.PendingDestroy() && o.ActiveInHierarchy() && (o.name == name || o.Path() == name) &&
+            --k == 0)
+            found = &o;
+    });
+    return found;
+}
+
 bool Headless::Tap(const std::string& name) {
     world_.LayoutPass();
-    Object* o = world_.FindByNameOrPath(name, true);
+    Object* o = Find(name);
     if (!o) return false;
     Vec3 p = o->WorldPosition();
     Press({p.x, p.y});
@@ -90,8 +105,8 @@ bool Headless::Tap(const std::string& name) {
 
 bool Headless::Drag(const std::string& from, const std::string& to) {
     world_.LayoutPass();
-    Object* a = world_.FindByNameOrPath(from, true);
-    Object* b = world_.FindByNameOrPath(to, true);
+    Object* a = Find(from);
+    Object* b = Find(to);
     if (!a || !b) return false;
     Vec3 pa = a->WorldPosition(), pb = b->WorldPosition();
     Press({pa.x, pa.y});
@@ -148,7 +163,11 @@ bool Headless::Screenshot(const std::string& file) {
 }
 
 std::string Headless::Run(const std::string& raw) {
-    std::string line = raw.substr(0, raw.find('#'));
+    // "#" starts a comment at the start of a line or after a space; "NAME#K" is a name.
+    size_t comment = raw.find('#');
+    while (comment != std::string::npos && comment > 0 && raw[comment - 1] != ' ' && raw[comment - 1] != '\t')
+        comment = raw.find('#', comment + 1);
+    std::string line = raw.substr(0, comment);
     std::istringstream in(line);
     std::string cmd;
     if (!(in >> cmd)) return "";

@@ -40,6 +40,9 @@ class Headless {
     std::string Run(const std::string& line);
     bool quit() const { return quit_; }
 
+    // The first active object of that name or path; "NAME#K" for the K-th.
+    Object* Find(const std::string& key) const;
+
   private:
     Vec2 ToScreen(Vec2 world) const;
     void Step();

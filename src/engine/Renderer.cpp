@@ -18,6 +18,13 @@ void Renderer::Draw(World& world) {
     Color bg = world.background();
     SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
     SDL_RenderClear(r_);
+    if (SDL_Texture* bgTex = world.backgroundImage() ? world.backgroundImage()->Texture(r_) : nullptr) {
+        // Cover: the picture fills the window whatever its shape, centred, cut at the long side.
+        SDL_Point px = world.backgroundImage()->PixelSize();
+        float k = std::max(static_cast<float>(w) / px.x, static_cast<float>(h) / px.y);
+        SDL_FRect d{(w - px.x * k) / 2, (h - px.y * k) / 2, px.x * k, px.y * k};
+        SDL_RenderCopyF(r_, bgTex, nullptr, &d);
+    }
     for (auto& root : world.roots()) DrawObject(world, *root);
 }
 
@@ -66,8 +73,11 @@ void Renderer::DrawImage(World& world, Object& o, Image& img, const SDL_FRect& d
         float b = std::min({img.slice * scale, dst.w / 2, dst.h / 2});
         int sl = img.slice;
         int sx[4] = {0, sl, px.x - sl, px.x}, sy[4] = {0, sl, px.y - sl, px.y};
-        float dx[4] = {dst.x, dst.x + b, dst.x + dst.w - b, dst.x + dst.w};
-        float dy[4] = {dst.y, dst.y + b, dst.y + dst.h - b, dst.y + dst.h};
+        // Whole pixels, so that neighbouring slices meet without a seam.
+        float dx[4] = {std::round(dst.x), std::round(dst.x + b), std::round(dst.x + dst.w - b),
+                       std::round(dst.x + dst.w)};
+        float dy[4] = {std::round(dst.y), std::round(dst.y + b), std::round(dst.y + dst.h - b),
+                       std::round(dst.y + dst.h)};
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) {
                 SDL_Rect src{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};

@@ -134,6 +134,7 @@ void World::DoLoadScene(int index) {
         background_ =
             Color{scene["background"][0].get<unsigned char>(), scene["background"][1].get<unsigned char>(),
                   scene["background"][2].get<unsigned char>(), 255};
+    backgroundImage_ = assets.GetSprite(scene.value("backgroundImage", std::string()));
     CallSafely(file.c_str(), [&] { SceneLoader::LoadScene(*this, file, scene); });
     RunStarts(true);
 }

@@ -77,6 +77,8 @@ class World {
     // The scene with that index replaces the current one at the end of this frame.
     void LoadScene(int index);
     Color background() const { return background_; }
+    // Drawn to cover the whole window, margins included, behind the canvas.
+    const Sprite& backgroundImage() const { return backgroundImage_; }
 
     // ---- objects ----
     Object* CreateObject(const std::string& name, Object* parent = nullptr);
@@ -171,6 +173,7 @@ class World {
     int sceneIndex_ = -1;
     int pendingScene_ = -1;
     Color background_{255, 244, 222, 255};
+    Sprite backgroundImage_;
 
     std::vector<std::unique_ptr<Object>> roots_;
     std::vector<Object*> pendingDestroy_;
