@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "Driver.h"
+#include "Platform.h"
 #include "Renderer.h"
 #include "World.h"
 
@@ -56,13 +57,19 @@ int RunWindow(World& world, const AppOptions& o) {
                   << "); to run without one: brumelka --headless --script FILE\n";
         return 1;
     }
-    SDL_Renderer* sdl = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    SDL_Renderer* sdl = nullptr;
+    if (platform::HasGpu() || SDL_GetHint(SDL_HINT_RENDER_DRIVER))
+        sdl = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!sdl) sdl = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
     if (!sdl) {
         std::cerr << "brumelka: cannot draw in a window (" << SDL_GetError() << ")\n";
         SDL_DestroyWindow(win);
         return 1;
     }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(sdl, &info);
+    // Without vsync the loop paces itself, or a moving screen would spin a core.
+    const bool paced = (info.flags & SDL_RENDERER_PRESENTVSYNC) == 0;
     Renderer renderer(sdl);
     world.audio.Open();
     world.Boot();
@@ -107,6 +114,11 @@ int RunWindow(World& world, const AppOptions& o) {
         world.Frame(static_cast<float>(dt));
         renderer.Draw(world);
         SDL_RenderPresent(sdl);
+        if (paced) {
+            double spent =
+                static_cast<double>(SDL_GetPerformanceCounter() - now) / SDL_GetPerformanceFrequency();
+            if (spent < 1.0 / 60) SDL_Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));
+        }
     }
     world.audio.Close();
     SDL_DestroyRenderer(sdl);

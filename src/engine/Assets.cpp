@@ -113,8 +113,9 @@ SDL_Surface* SpriteAsset::Surface() {
 }
 
 SDL_Point SpriteAsset::PixelSize() {
-    SDL_Surface* s = Surface();
-    return s ? SDL_Point{s->w, s->h} : SDL_Point{0, 0};
+    if (size_.x == 0 && !failed_)
+        if (SDL_Surface* s = Surface()) size_ = {s->w, s->h};
+    return size_;
 }
 
 SDL_Texture* SpriteAsset::Texture(SDL_Renderer* renderer) {
@@ -123,8 +124,14 @@ SDL_Texture* SpriteAsset::Texture(SDL_Renderer* renderer) {
     texture_ = nullptr;
     SDL_Surface* s = Surface();
     if (!s) return nullptr;
+    size_ = {s->w, s->h};
     texture_ = SDL_CreateTextureFromSurface(renderer, s);
     textureOwner_ = renderer;
+    // The pixels live on the renderer now; a second copy would double the memory of every picture.
+    if (texture_) {
+        SDL_FreeSurface(surface_);
+        surface_ = nullptr;
+    }
     return texture_;
 }
 

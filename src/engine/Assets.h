@@ -27,7 +27,7 @@ class SpriteAsset {
     SDL_Texture* Texture(SDL_Renderer* renderer);
     // Pixel size of the picture (0x0 when it cannot be read).
     SDL_Point PixelSize();
-    SDL_Surface* Surface();  // decoded pixels, loaded on demand
+    SDL_Surface* Surface();  // decoded pixels, loaded on demand; freed once they are on the renderer
 
   private:
     Assets* assets_;
@@ -35,6 +35,7 @@ class SpriteAsset {
     SDL_Surface* surface_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     SDL_Renderer* textureOwner_ = nullptr;
+    SDL_Point size_{0, 0};
     bool failed_ = false;
 };
 using Sprite = std::shared_ptr<SpriteAsset>;

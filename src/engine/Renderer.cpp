@@ -18,14 +18,36 @@ void Renderer::Draw(World& world) {
     Color bg = world.background();
     SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
     SDL_RenderClear(r_);
-    if (SDL_Texture* bgTex = world.backgroundImage() ? world.backgroundImage()->Texture(r_) : nullptr) {
-        // Cover: the picture fills the window whatever its shape, centred, cut at the long side.
-        SDL_Point px = world.backgroundImage()->PixelSize();
-        float k = std::max(static_cast<float>(w) / px.x, static_cast<float>(h) / px.y);
-        SDL_FRect d{(w - px.x * k) / 2, (h - px.y * k) / 2, px.x * k, px.y * k};
-        SDL_RenderCopyF(r_, bgTex, nullptr, &d);
-    }
+    DrawBackground(world, w, h);
     for (auto& root : world.roots()) DrawObject(world, *root);
+}
+
+Renderer::~Renderer() {
+    if (bgCache_) SDL_DestroyTexture(bgCache_);
+}
+
+void Renderer::DrawBackground(World& world, int w, int h) {
+    const Sprite& bg = world.backgroundImage();
+    SDL_Texture* tex = bg ? bg->Texture(r_) : nullptr;
+    if (!tex || w <= 0 || h <= 0) return;
+    if (bg.get() != bgFor_ || w != bgW_ || h != bgH_ || !bgCache_) {
+        if (bgCache_) SDL_DestroyTexture(bgCache_);
+        bgCache_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        bgFor_ = bg.get(), bgW_ = w, bgH_ = h;
+        if (bgCache_) {
+            SDL_Texture* previous = SDL_GetRenderTarget(r_);
+            SDL_SetRenderTarget(r_, bgCache_);
+            // Cover: the picture fills the window whatever its shape, centred, cut at the long side.
+            SDL_Point px = bg->PixelSize();
+            float k = std::max(static_cast<float>(w) / px.x, static_cast<float>(h) / px.y);
+            SDL_FRect d{(w - px.x * k) / 2, (h - px.y * k) / 2, px.x * k, px.y * k};
+            SDL_SetTextureColorMod(tex, 255, 255, 255);
+            SDL_SetTextureAlphaMod(tex, 255);
+            SDL_RenderCopyF(r_, tex, nullptr, &d);
+            SDL_SetRenderTarget(r_, previous);
+        }
+    }
+    if (bgCache_) SDL_RenderCopy(r_, bgCache_, nullptr, nullptr);
 }
 
 void Renderer::DrawObject(World& world, Object& o) {

@@ -10,6 +10,9 @@ namespace eng {
 class Renderer {
   public:
     explicit Renderer(SDL_Renderer* r) : r_(r) {}
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
     void Draw(World& world);
     SDL_Renderer* sdl() const { return r_; }
 
@@ -17,7 +20,12 @@ class Renderer {
     void DrawObject(World& world, Object& o);
     void DrawImage(World& world, Object& o, Image& img, const SDL_FRect& dst);
     void DrawText(World& world, Object& o, Text& t, const SDL_FRect& dst);
+    void DrawBackground(World& world, int w, int h);
     SDL_Renderer* r_;
+    // The background scaled once to the window: a plain copy each frame instead of a scaled one.
+    SDL_Texture* bgCache_ = nullptr;
+    const SpriteAsset* bgFor_ = nullptr;
+    int bgW_ = 0, bgH_ = 0;
 };
 
 }  // namespace eng
