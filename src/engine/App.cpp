@@ -5,7 +5,6 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
-#include <cstdlib>
 #include <iostream>
 
 #include "Driver.h"
@@ -183,12 +182,10 @@ std::optional<AppOptions> ParseOptions(int argc, char** argv, const std::string&
 }
 
 int RunApp(const AppOptions& o) {
-    if (!o.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-#if !defined(__ANDROID__) && !defined(_WIN32) && !defined(__APPLE__)
+    if (!o.headless && !platform::HasDisplay()) {
         std::cerr << "brumelka: no display found (DISPLAY is not set); to run without a window: "
                      "brumelka --headless --script FILE\n";
         return 1;
-#endif
     }
     SdlSession sdl(o.headless);
     if (!sdl.ok) {

@@ -3,6 +3,8 @@
 
 #if defined(__linux__) && !defined(__ANDROID__)
 #include <sys/stat.h>
+
+#include <cstdlib>
 #endif
 
 namespace eng::platform {
@@ -11,6 +13,14 @@ bool HasGpu() {
 #if defined(__linux__) && !defined(__ANDROID__)
     struct stat st;
     return stat("/dev/dri", &st) == 0;
+#else
+    return true;
+#endif
+}
+
+bool HasDisplay() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 #else
     return true;
 #endif

@@ -6,4 +6,7 @@ namespace eng::platform {
 // rasteriser that costs far more memory and time than SDL's own software renderer.
 bool HasGpu();
 
+// Whether a window could be shown at all (a desktop without a display server cannot).
+bool HasDisplay();
+
 }  // namespace eng::platform

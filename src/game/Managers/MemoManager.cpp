@@ -1,8 +1,7 @@
 #include "Managers/MemoManager.h"
 
-#include <cstdio>
-
 #include "BtnMemoPrefab.h"
+#include "Format.h"
 #include "Managers/GameManager.h"
 
 namespace brumelka {
@@ -148,9 +147,7 @@ void MemoManager::CountDownTime() {
 }
 
 void MemoManager::WriteClock() {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(timeCurrent));
-    if (txtTime) txtTime->SetText(buf);
+    if (txtTime) txtTime->SetText(eng::FormatF2(timeCurrent));
 }
 
 void MemoManager::TxtTimeOnOff() {
