@@ -67,8 +67,9 @@ int RunWindow(World& world, const AppOptions& o) {
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdl, &info);
-    // Without vsync the loop paces itself, or a moving screen would spin a core.
-    const bool paced = (info.flags & SDL_RENDERER_PRESENTVSYNC) == 0;
+    // Without vsync the loop paces itself, or a moving screen would spin a core. SDL's software renderer
+    // reports vsync it does not wait for.
+    const bool paced = (info.flags & SDL_RENDERER_SOFTWARE) || !(info.flags & SDL_RENDERER_PRESENTVSYNC);
     Renderer renderer(sdl);
     world.audio.Open();
     world.Boot();
