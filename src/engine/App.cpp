@@ -188,6 +188,16 @@ int RunApp(const AppOptions& o) {
                      "brumelka --headless --script FILE\n";
         return 1;
     }
+    // The start screen's pictures decode while SDL and the window come up.
+    auto early = std::make_shared<Prefetch>();
+    try {
+        Assets files(o.content);
+        nlohmann::json list = files.ReadJson("scenes/scenes.json");
+        if (list.is_array() && !list.empty() && list[0].is_string())
+            early->Start(o.content, ScenePictures(files.ReadJson(list[0].get<std::string>())));
+    } catch (const std::exception&) {
+        // Boot reports a broken scene list.
+    }
     SdlSession sdl(o.headless);
     if (!sdl.ok) {
         std::cerr << "brumelka: cannot start SDL (" << SDL_GetError()
@@ -195,6 +205,7 @@ int RunApp(const AppOptions& o) {
         return 1;
     }
     World world(o.content);
+    world.assets.Adopt(early);
     world.headless = o.headless;
     if (o.seed) world.Seed(*o.seed);
     world.http.caFile = o.caFile;

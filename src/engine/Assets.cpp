@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <iostream>
 
 namespace eng {
@@ -59,6 +60,58 @@ nlohmann::json Assets::ReadJson(const std::string& path) const {
     }
 }
 
+Prefetch::~Prefetch() {
+    for (auto& [path, job] : jobs_)
+        if (SDL_Surface* s = job.get()) SDL_FreeSurface(s);
+}
+
+void Prefetch::Start(const std::string& root, const std::vector<std::string>& paths) {
+    // What the last screen asked for and never drew is not wanted any more.
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+        if (std::find(paths.begin(), paths.end(), it->first) != paths.end()) {
+            ++it;
+            continue;
+        }
+        if (SDL_Surface* s = it->second.get()) SDL_FreeSurface(s);
+        it = jobs_.erase(it);
+    }
+    for (const std::string& p : paths) {
+        if (!SafeRelative(p) || jobs_.count(p)) continue;
+        std::string full = root.empty() ? p : root + "/" + p;
+        jobs_[p] = std::async(std::launch::async, [full]() -> SDL_Surface* {
+            SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb");
+            return rw ? IMG_Load_RW(rw, 1) : nullptr;
+        });
+    }
+}
+
+SDL_Surface* Prefetch::Take(const std::string& path) {
+    auto it = jobs_.find(path);
+    if (it == jobs_.end()) return nullptr;
+    SDL_Surface* s = it->second.get();
+    jobs_.erase(it);
+    return s;
+}
+
+std::vector<std::string> ScenePictures(const nlohmann::json& scene) {
+    std::vector<std::string> out;
+    if (scene.contains("backgroundImage") && scene["backgroundImage"].is_string())
+        out.push_back(scene["backgroundImage"].get<std::string>());
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
+        if (!o.is_object()) return;
+        if (auto img = o.find("image"); img != o.end() && img->is_object())
+            if (auto sp = img->find("sprite"); sp != img->end() && sp->is_string())
+                out.push_back(sp->get<std::string>());
+        if (auto kids = o.find("children"); kids != o.end() && kids->is_array())
+            for (auto& k : *kids) walk(k);
+    };
+    if (auto objs = scene.find("objects"); objs != scene.end() && objs->is_array())
+        for (auto& o : *objs) walk(o);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
 Sprite Assets::GetSprite(const std::string& path) {
     if (path.empty()) return nullptr;
     if (auto live = sprites_[path].lock()) return live;
@@ -104,7 +157,9 @@ SpriteAsset::~SpriteAsset() {
 
 SDL_Surface* SpriteAsset::Surface() {
     if (surface_ || failed_) return surface_;
-    if (SDL_RWops* rw = assets_->Open(path_)) surface_ = IMG_Load_RW(rw, 1);
+    surface_ = assets_->TakePrefetched(path_);
+    if (!surface_)
+        if (SDL_RWops* rw = assets_->Open(path_)) surface_ = IMG_Load_RW(rw, 1);
     if (!surface_) {
         failed_ = true;
         assets_->ReportFault(path_ + ": picture: missing or not a picture");

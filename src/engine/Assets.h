@@ -4,12 +4,14 @@
 #include <SDL_ttf.h>
 
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <typeindex>
+#include <vector>
 
 #include "Fault.h"
 
@@ -57,6 +59,25 @@ class ClipAsset {
 };
 using Clip = std::shared_ptr<ClipAsset>;
 
+// Pictures decoded on worker threads ahead of their first use, so that a screen's first frame does not wait
+// for them one after another. Plain memory only: it may start before SDL is set up.
+class Prefetch {
+  public:
+    Prefetch() = default;
+    Prefetch(const Prefetch&) = delete;
+    Prefetch& operator=(const Prefetch&) = delete;
+    ~Prefetch();
+    void Start(const std::string& root, const std::vector<std::string>& paths);
+    // The decoded picture (the caller owns it), or null when it was not asked for or could not be read.
+    SDL_Surface* Take(const std::string& path);
+
+  private:
+    std::map<std::string, std::future<SDL_Surface*>> jobs_;
+};
+
+// The pictures a scene file shows (its background and every image widget), to prefetch.
+std::vector<std::string> ScenePictures(const nlohmann::json& scene);
+
 // Everything read from the content folder goes through here, by path relative to it, through SDL_RWops so
 // that the content may live inside an application package.
 class Assets {
@@ -86,6 +107,10 @@ class Assets {
         return made;
     }
 
+    void Prefetch(const std::vector<std::string>& paths) { prefetch_->Start(root_, paths); }
+    void Adopt(std::shared_ptr<class Prefetch> p) { prefetch_ = std::move(p); }
+    SDL_Surface* TakePrefetched(const std::string& path) { return prefetch_->Take(path); }
+
     // Faults are reported once per distinct message.
     void ReportFault(const std::string& message);
     std::function<void(const std::string&)> onFault;
@@ -96,6 +121,7 @@ class Assets {
     std::map<std::string, std::weak_ptr<ClipAsset>> clips_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::map<std::pair<std::type_index, std::string>, std::weak_ptr<const void>> records_;
+    std::shared_ptr<class Prefetch> prefetch_ = std::make_shared<class Prefetch>();
 
   public:
     ~Assets();

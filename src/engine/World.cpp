@@ -109,6 +109,8 @@ void World::DoLoadScene(int index) {
         ReportFault(f.what());
         return;  // the current scene stays
     }
+    // The new scene's pictures decode on worker threads while the old scene goes.
+    assets.Prefetch(ScenePictures(scene));
     pressedButton_ = nullptr;
     // Pending removals in the old scene go with it; those under a persistent root still happen.
     auto rootOf = [](Object* o) {
