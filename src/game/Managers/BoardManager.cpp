@@ -12,6 +12,9 @@ void BoardManager::Prologue() {
     if (imgPlanszaNr) imgPlanszaNr->sprite = gameManager->imgPlanszaTlo;
     selectedGloskaName = GameManager::GetGloskaName(selectedGloska);
     if (txtGloskaName) txtGloskaName->SetText("Głoska " + selectedGloskaName);
+    // Decoded now, so that playing them later never waits for a file.
+    for (const eng::Clip& c : {opis_zadania, NameClip()})
+        if (c) c->Preload();
 }
 
 std::string BoardManager::OfCount(int index, int count) {
