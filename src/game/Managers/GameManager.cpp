@@ -5,7 +5,7 @@
 #include "World.h"
 
 #ifndef BRUMELKA_ENDPOINT
-#define BRUMELKA_ENDPOINT "https://brumelka.pl/register.php"
+#define BRUMELKA_ENDPOINT "https://brumelka.invalid/register.php"
 #endif
 
 namespace brumelka {
