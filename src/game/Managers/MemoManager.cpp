@@ -24,7 +24,8 @@ void MemoManager::Register() {
         .field("txtPause", &MemoManager::txtPause)
         .method("SetPanel", &MemoManager::SetPanel)
         .method("TxtTimeOnOff", &MemoManager::TxtTimeOnOff)
-        .method("LostGame", &MemoManager::LostGame);
+        .method("LostGame", &MemoManager::LostGame)
+        .method("WinGame", &MemoManager::WinGame);
 }
 
 void MemoManager::SelectMemoByGloska(int gloska) {
