@@ -17,6 +17,13 @@ void BoardManager::Prologue() {
         if (c) c->Preload();
 }
 
+void BoardManager::StartWithoutBoards() {
+    Prologue();
+    SetPlanszaNrTxt();
+    StartCoroutine(WaitAndPlayNazwa(0.5f));
+    StartCoroutine(WaitAndPlayOpisZadania(1.7f));
+}
+
 std::string BoardManager::OfCount(int index, int count) {
     return std::to_string(index + 1) + " / " + std::to_string(count);
 }

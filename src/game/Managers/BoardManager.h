@@ -17,6 +17,11 @@ class GameManager;
 // task description, and the pop-in of a new board. Each game names these operations as its own.
 class BoardManager : public eng::Component {
   public:
+    // The thirteen pack fields of a game, by phoneme index; the one table serves the scene's field names and
+    // the choice by phoneme.
+    template <class T, class P>
+    using PackTable = P T::*const[13];
+
     GameManager* gameManager = nullptr;
     int selectedGloska = 0;
     std::string selectedGloskaName;
@@ -34,6 +39,8 @@ class BoardManager : public eng::Component {
   protected:
     // Steps 1 to 5 of every game screen's start: controller, phoneme, pack, board picture, name.
     void Prologue();
+    // The start of a screen whose boards are still to come: the header, the board count, the spoken clips.
+    void StartWithoutBoards();
     virtual void SelectPackByGloska(int gloska) = 0;
     virtual eng::Clip NameClip() const = 0;
     virtual std::string BoardNumberText() const = 0;
@@ -41,11 +48,15 @@ class BoardManager : public eng::Component {
     eng::Task ReScale(eng::Object* target, bool* flag = nullptr);
 
     // The pack of phoneme n goes to `selected`; any other index leaves it as it was.
-    template <class P>
-    static bool SelectPack(int n, const std::array<const P*, 13>& packs, P& selected) {
-        if (n < 0 || n > 12) return false;
-        selected = *packs[n];
-        return true;
+    template <class T, class P>
+    static void SelectPack(const T& self, int n, const PackTable<T, P>& packs, P& selected) {
+        if (n >= 0 && n <= 12) selected = self.*packs[n];
+    }
+    // Registers the fields prefix_0 … prefix_12.
+    template <class T, class P>
+    static void RegisterPacks(eng::ClassDef<T>& def, const std::string& prefix,
+                              const PackTable<T, P>& packs) {
+        for (int i = 0; i < 13; ++i) def.field(prefix + "_" + std::to_string(i), packs[i]);
     }
 
     // "1 / 5": the board index plus one and the board count.

@@ -6,15 +6,18 @@
 
 namespace brumelka {
 
+namespace {
+const BoardManager::PackTable<MemoManager, MemoManager::MemoRef> kMemoPacks = {
+    &MemoManager::memo_0, &MemoManager::memo_1, &MemoManager::memo_2,  &MemoManager::memo_3,
+    &MemoManager::memo_4, &MemoManager::memo_5, &MemoManager::memo_6,  &MemoManager::memo_7,
+    &MemoManager::memo_8, &MemoManager::memo_9, &MemoManager::memo_10, &MemoManager::memo_11,
+    &MemoManager::memo_12};
+}  // namespace
+
 void MemoManager::Register() {
     eng::ClassDef<MemoManager> def("MemoManager");
     RegisterShared(def);
-    MemoRef MemoManager::*packs[13] = {&MemoManager::memo_0, &MemoManager::memo_1,  &MemoManager::memo_2,
-                                       &MemoManager::memo_3, &MemoManager::memo_4,  &MemoManager::memo_5,
-                                       &MemoManager::memo_6, &MemoManager::memo_7,  &MemoManager::memo_8,
-                                       &MemoManager::memo_9, &MemoManager::memo_10, &MemoManager::memo_11,
-                                       &MemoManager::memo_12};
-    for (int i = 0; i < 13; ++i) def.field("memo_" + std::to_string(i), packs[i]);
+    RegisterPacks(def, "memo", kMemoPacks);
     def.field("memoClip", &MemoManager::memoClip)
         .field("btnPrefab", &MemoManager::btnPrefab)
         .field("panels", &MemoManager::panels)
@@ -29,10 +32,7 @@ void MemoManager::Register() {
 }
 
 void MemoManager::SelectMemoByGloska(int gloska) {
-    SelectPack<MemoRef>(gloska,
-                        {&memo_0, &memo_1, &memo_2, &memo_3, &memo_4, &memo_5, &memo_6, &memo_7, &memo_8,
-                         &memo_9, &memo_10, &memo_11, &memo_12},
-                        selectedMemo);
+    SelectPack(*this, gloska, kMemoPacks, selectedMemo);
 }
 
 void MemoManager::Start() {
