@@ -22,6 +22,7 @@ class Probe : public eng::Component {
         if (logUpdates) g_events.push_back("update " + tag);
     }
     void Clicked() { g_events.push_back("click " + tag); }
+
     eng::Task WaitThenMark(double seconds, uint64_t* endFrame) {
         co_await eng::Wait{seconds};
         *endFrame = world().frame();
@@ -34,6 +35,14 @@ class Probe : public eng::Component {
     }
 };
 
+class TriggerProbe : public eng::Component {
+  public:
+    const char* ClassName() const override { return "TriggerProbe"; }
+    void OnTriggerEnter(eng::Collider* other) override {
+        g_events.push_back("enter " + object()->name + " " + other->object()->name);
+    }
+};
+
 class EarlyProbe : public Probe {
   public:
     const char* ClassName() const override { return "EarlyProbe"; }
@@ -42,6 +51,7 @@ class EarlyProbe : public Probe {
 void RegisterProbes() {
     eng::ClassDef<Probe>("Probe").field("tag", &Probe::tag).method("Clicked", &Probe::Clicked);
     eng::ClassDef<EarlyProbe>("EarlyProbe").field("tag", &Probe::tag).startOrder(-1);
+    eng::ClassDef<TriggerProbe>("TriggerProbe");
 }
 
 const char* kScene = R"({
@@ -52,7 +62,10 @@ const char* kScene = R"({
       {"name": "btn", "pos": [100, 0], "size": [200, 200], "image": {"color": [255, 0, 0, 255]},
        "button": {"onClick": [{"target": "a", "component": "Probe", "method": "Clicked"}]}}
     ]},
-    {"name": "grid", "size": [3400, 1500], "layout": {"type": "grid", "spacing": [40, 40]}}
+    {"name": "grid", "size": [3400, 1500], "layout": {"type": "grid", "spacing": [40, 40]}},
+    {"name": "spot", "pos": [-1000, 0], "size": [200, 200], "collider": {"trigger": true}},
+    {"name": "piece", "pos": [1000, 0], "size": [100, 100], "collider": {"body": "dynamic"},
+     "components": [{"type": "TriggerProbe"}]}
   ]
 })";
 
@@ -134,6 +147,35 @@ TEST_F(EngineTest, OneFrameRunsClicksThenUpdatesThenSequences) {
     g_events.clear();
     driver->Release();
     EXPECT_EQ(g_events, (std::vector<std::string>{"click a", "update a", "sequence a"}));
+}
+
+TEST_F(EngineTest, APieceEnteringATriggerIsHeardOnceEachTimeBeforeTheClicks) {
+    Boot();
+    eng::Object* piece = world->FindByNameOrPath("piece");
+    auto enters = [] { return std::count(g_events.begin(), g_events.end(), "enter piece spot"); };
+    driver->Frames(3);
+    EXPECT_EQ(enters(), 0);
+    EXPECT_EQ(world->physics.OverlapPoint({-1000, 0})->object()->name, "spot");
+    EXPECT_EQ(world->physics.OverlapPoint({0, 500}), nullptr);
+    piece->localPosition = {-950, 20, 0};
+    driver->Frames(5);
+    EXPECT_EQ(enters(), 1) << "entering a trigger is heard once while the piece stays";
+    EXPECT_FLOAT_EQ(piece->localPosition.x, -950) << "physics moved the piece";
+    piece->localPosition = {1000, 0, 0};
+    driver->Frames(3);
+    // The contact of a frame comes before its clicks.
+    driver->Press({100, 0});
+    piece->localPosition = {-1000, 0, 0};
+    g_events.clear();
+    driver->Release();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"enter piece spot", "click a"}));
+    // A spot that stops being a trigger raises nothing.
+    world->FindByNameOrPath("spot")->Get<eng::Collider>()->SetTrigger(false);
+    piece->localPosition = {1000, 0, 0};
+    driver->Frames(3);
+    piece->localPosition = {-1000, 0, 0};
+    driver->Frames(3);
+    EXPECT_EQ(enters(), 1) << "heard the spot that is no trigger";
 }
 
 TEST_F(EngineTest, ClickFiresOnReleaseOverThePressedUsableButtonOnly) {
