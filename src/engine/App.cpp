@@ -70,7 +70,7 @@ int RunWindow(World& world, const AppOptions& o) {
     // Without vsync the loop paces itself, or a moving screen would spin a core. SDL's software renderer
     // reports vsync it does not wait for.
     const bool paced = (info.flags & SDL_RENDERER_SOFTWARE) || !(info.flags & SDL_RENDERER_PRESENTVSYNC);
-    Renderer renderer(sdl);
+    auto renderer = std::make_unique<Renderer>(sdl);
     world.audio.Open();
     world.Boot();
     Uint64 last = SDL_GetPerformanceCounter();
@@ -112,7 +112,7 @@ int RunWindow(World& world, const AppOptions& o) {
         world.camera.screenW = w;
         world.camera.screenH = h;
         world.Frame(static_cast<float>(dt));
-        renderer.Draw(world);
+        renderer->Draw(world);
         SDL_RenderPresent(sdl);
         if (paced) {
             double spent =
@@ -121,6 +121,9 @@ int RunWindow(World& world, const AppOptions& o) {
         }
     }
     world.audio.Close();
+    // Every texture goes before the renderer that made it.
+    renderer.reset();
+    world.ReleaseTextures();
     SDL_DestroyRenderer(sdl);
     SDL_DestroyWindow(win);
     return 0;

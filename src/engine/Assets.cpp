@@ -167,6 +167,17 @@ SDL_Surface* SpriteAsset::Surface() {
     return surface_;
 }
 
+void SpriteAsset::DropTexture() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    textureOwner_ = nullptr;
+}
+
+void Assets::DropTextures() {
+    for (auto& [path, weak] : sprites_)
+        if (auto s = weak.lock()) s->DropTexture();
+}
+
 SDL_Point SpriteAsset::PixelSize() {
     if (size_.x == 0 && !failed_)
         if (SDL_Surface* s = Surface()) size_ = {s->w, s->h};

@@ -30,6 +30,7 @@ class SpriteAsset {
     // Pixel size of the picture (0x0 when it cannot be read).
     SDL_Point PixelSize();
     SDL_Surface* Surface();  // decoded pixels, loaded on demand; freed once they are on the renderer
+    void DropTexture();      // before its renderer goes
 
   private:
     Assets* assets_;
@@ -110,6 +111,9 @@ class Assets {
     void Prefetch(const std::vector<std::string>& paths) { prefetch_->Start(root_, paths); }
     void Adopt(std::shared_ptr<class Prefetch> p) { prefetch_ = std::move(p); }
     SDL_Surface* TakePrefetched(const std::string& path) { return prefetch_->Take(path); }
+
+    // Every picture lets go of its texture: the renderer that made them is about to go.
+    void DropTextures();
 
     // Faults are reported once per distinct message.
     void ReportFault(const std::string& message);

@@ -40,6 +40,8 @@ Headless::Headless(World& world, int width, int height, double dt) : world_(worl
 }
 
 Headless::~Headless() {
+    renderer2d_.reset();
+    world_.ReleaseTextures();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
 }
@@ -156,7 +158,8 @@ nlohmann::json Headless::Dump() const {
 
 bool Headless::Screenshot(const std::string& file) {
     if (!renderer_) return false;
-    Renderer r(renderer_);
+    if (!renderer2d_) renderer2d_ = std::make_unique<Renderer>(renderer_);
+    Renderer& r = *renderer2d_;
     r.Draw(world_);
     SDL_RenderFlush(renderer_);
     return IMG_SavePNG(surface_, file.c_str()) == 0;

@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -50,6 +51,7 @@ class Headless {
     double dt_;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<class Renderer> renderer2d_;  // goes before renderer_
     bool quit_ = false;
 };
 

@@ -9,10 +9,6 @@
 
 namespace eng {
 
-Text::~Text() {
-    if (cache) SDL_DestroyTexture(cache);
-}
-
 bool Button::Clickable() const {
     return enabled && interactable && object() && object()->ActiveInHierarchy() &&
            !object()->PendingDestroy();

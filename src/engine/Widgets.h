@@ -27,7 +27,7 @@ class Image : public Component {
 // A UTF-8 label, wrapped to the object's width and shrunk to fit its height.
 class Text : public Component {
   public:
-    ~Text() override;
+    ~Text() override { DropCache(); }
     const char* ClassName() const override { return "Text"; }
     enum class Align { Left, Center, Right };
     const std::string& text() const { return text_; }
@@ -40,6 +40,11 @@ class Text : public Component {
     // Renderer cache.
     SDL_Texture* cache = nullptr;
     std::string cacheKey;
+    void DropCache() {
+        if (cache) SDL_DestroyTexture(cache);
+        cache = nullptr;
+        cacheKey.clear();
+    }
 
   private:
     std::string text_;

@@ -407,6 +407,13 @@ bool World::Idle() const {
     return !busy;
 }
 
+void World::ReleaseTextures() {
+    ForEachComponent([](Component& c) {
+        if (auto* t = dynamic_cast<Text*>(&c)) t->DropCache();
+    });
+    assets.DropTextures();
+}
+
 double World::NextWaitDeadline() const {
     double best = std::numeric_limits<double>::infinity();
     for (auto& s : sequences_) {

@@ -128,6 +128,8 @@ class World {
     void LayoutPass();
     // True when the next frame would change nothing unless an event arrives.
     bool Idle() const;
+    // Textures die with their renderer: call before destroying it.
+    void ReleaseTextures();
     // Game time at which the earliest timed wait ends (infinity when none).
     double NextWaitDeadline() const;
 

@@ -1,5 +1,6 @@
 // The application spine played headless on the real scenes: start screen, menus, navigation, the one
 // application controller and the click sound of every scene change.
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include "Managers/GameManager.h"
@@ -122,6 +123,26 @@ TEST(Spine, SetUpFaultsEndTheOperationWithoutChangingScene) {
     EXPECT_EQ(g.world.sceneIndex(), 0);
     EXPECT_EQ(g.world.audio.log().size(), sounds) << "a failed operation played a sound";
     EXPECT_EQ(GameManager::GetGloskaName(gm.selectedGloska), "error");
+}
+
+TEST(Spine, ScreenshotsDrawEveryScreenAndTearDownCleanly) {
+    auto file =
+        std::filesystem::temp_directory_path() / ("brumelka-shot-" + std::to_string(::getpid()) + ".png");
+    {
+        test::GameRun g;
+        for (int scene = 0; scene < 8; ++scene) {
+            g.world.LoadScene(scene);
+            g.driver.Frames(30);
+            ASSERT_TRUE(g.driver.Screenshot(file.string())) << scene;
+            SDL_Surface* shot = IMG_Load(file.string().c_str());
+            ASSERT_NE(shot, nullptr);
+            EXPECT_EQ(shot->w, 1920);
+            EXPECT_EQ(shot->h, 1080);
+            SDL_FreeSurface(shot);
+        }
+        EXPECT_TRUE(g.world.faults().empty()) << g.world.faults().front();
+    }  // the driver's renderer and every texture go here, in order
+    std::filesystem::remove(file);
 }
 
 TEST(Spine, PlayingNoClipSilencesAndIsLogged) {
