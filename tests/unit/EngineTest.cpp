@@ -76,6 +76,8 @@ class EngineTest : public ::testing::Test {
         content.Write("scenes/scenes.json", R"(["scenes/a.json", "scenes/a.json"])");
         content.Write("scenes/a.json", kScene);
         g_events.clear();
+        driver.reset();  // it draws the world it was made for
+        world.reset();
         world = std::make_unique<eng::World>(content.path());
         driver = std::make_unique<eng::Headless>(*world, 1920, 1080, dt);
         world->Boot();
@@ -240,6 +242,7 @@ TEST_F(EngineTest, BrokenSceneReferencesAreFaultsNamingFileAndField) {
     content.Write("scenes/bad.json", R"({"objects": [
         {"name": "x", "components": [{"type": "Probe", "fields": {"tag": 5, "nope": 1}}, {"type": "Nothing"}],
          "button": {"onClick": [{"target": "ghost", "method": "Clicked"}]}}]})");
+    driver.reset();
     world = std::make_unique<eng::World>(content.path());
     world->Boot();
     std::string all;
