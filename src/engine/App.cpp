@@ -191,6 +191,7 @@ int RunApp(const AppOptions& o) {
                      "brumelka --headless --script FILE\n";
         return 1;
     }
+    platform::TuneMemory();
     // The start screen's pictures decode while SDL and the window come up.
     auto early = std::make_shared<Prefetch>();
     try {

@@ -171,6 +171,7 @@ void SpriteAsset::DropTexture() {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
     textureOwner_ = nullptr;
+    textureShrink_ = 1;
 }
 
 void Assets::DropTextures() {
@@ -184,15 +185,68 @@ SDL_Point SpriteAsset::PixelSize() {
     return size_;
 }
 
-SDL_Texture* SpriteAsset::Texture(SDL_Renderer* renderer) {
-    if (texture_ && textureOwner_ == renderer) return texture_;
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = nullptr;
+namespace {
+// Half the size, each pixel the mean of four with their alpha as weight, so that transparent edges stay
+// clean.
+SDL_Surface* Half(SDL_Surface* src) {
+    SDL_Surface* in = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!in) return nullptr;
+    int w = std::max(1, in->w / 2), h = std::max(1, in->h / 2);
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (out) {
+        SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_BLEND);
+        for (int y = 0; y < h; ++y) {
+            const auto* r0 =
+                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(in->pixels) + (2 * y) * in->pitch);
+            const auto* r1 = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(in->pixels) +
+                                                             std::min(2 * y + 1, in->h - 1) * in->pitch);
+            auto* o = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+            for (int x = 0; x < w; ++x) {
+                int x1 = std::min(2 * x + 1, in->w - 1);
+                Uint32 p[4] = {r0[2 * x], r0[x1], r1[2 * x], r1[x1]};
+                Uint32 a = 0, r = 0, g = 0, b = 0;
+                for (Uint32 q : p) {
+                    Uint32 qa = q >> 24;
+                    a += qa;
+                    r += ((q >> 16) & 0xFF) * qa;
+                    g += ((q >> 8) & 0xFF) * qa;
+                    b += (q & 0xFF) * qa;
+                }
+                o[x] = a == 0 ? 0 : ((a / 4) << 24) | ((r / a) << 16) | ((g / a) << 8) | (b / a);
+            }
+        }
+    }
+    SDL_FreeSurface(in);
+    return out;
+}
+}  // namespace
+
+SDL_Texture* SpriteAsset::Texture(SDL_Renderer* renderer, int drawnW, int drawnH) {
+    auto shrinkFor = [&](SDL_Point px) {
+        int k = 1;
+        if (drawnW > 0 && drawnH > 0)
+            while (k < 8 && px.x / (2 * k) >= drawnW && px.y / (2 * k) >= drawnH) k *= 2;
+        return k;
+    };
+    // A texture with at least the detail asked for serves as it is.
+    if (texture_ && textureOwner_ == renderer && textureShrink_ <= shrinkFor(size_)) return texture_;
+    DropTexture();
     SDL_Surface* s = Surface();
     if (!s) return nullptr;
     size_ = {s->w, s->h};
-    texture_ = SDL_CreateTextureFromSurface(renderer, s);
+    int shrink = shrinkFor(size_);
+    SDL_Surface* up = s;
+    for (int k = 1; k < shrink; k *= 2) {
+        SDL_Surface* half = Half(up);
+        if (!half) break;
+        if (up != s) SDL_FreeSurface(up);
+        up = half;
+        textureShrink_ = k * 2;
+    }
+    if (up == s) textureShrink_ = 1;
+    texture_ = SDL_CreateTextureFromSurface(renderer, up);
     textureOwner_ = renderer;
+    if (up != s) SDL_FreeSurface(up);
     // The pixels live on the renderer now; a second copy would double the memory of every picture.
     if (texture_) {
         SDL_FreeSurface(surface_);

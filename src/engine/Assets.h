@@ -25,8 +25,10 @@ class SpriteAsset {
     SpriteAsset(Assets& assets, std::string path) : assets_(&assets), path_(std::move(path)) {}
     ~SpriteAsset();
     const std::string& path() const { return path_; }
-    // The texture for the renderer, or null when the file is missing or broken (logged once).
-    SDL_Texture* Texture(SDL_Renderer* renderer);
+    // The texture for the renderer, or null when the file is missing or broken (logged once). Given the size
+    // in pixels it is drawn at, a picture at least twice as large is kept at a half (a quarter, an eighth) of
+    // its size: memory follows what the screen shows, not what the file holds.
+    SDL_Texture* Texture(SDL_Renderer* renderer, int drawnW = 0, int drawnH = 0);
     // Pixel size of the picture (0x0 when it cannot be read).
     SDL_Point PixelSize();
     SDL_Surface* Surface();  // decoded pixels, loaded on demand; freed once they are on the renderer
@@ -39,6 +41,7 @@ class SpriteAsset {
     SDL_Texture* texture_ = nullptr;
     SDL_Renderer* textureOwner_ = nullptr;
     SDL_Point size_{0, 0};
+    int textureShrink_ = 1;
     bool failed_ = false;
 };
 using Sprite = std::shared_ptr<SpriteAsset>;

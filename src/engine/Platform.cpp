@@ -2,6 +2,7 @@
 #include "Platform.h"
 
 #if defined(__linux__) && !defined(__ANDROID__)
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -15,6 +16,13 @@ bool HasGpu() {
     return stat("/dev/dri", &st) == 0;
 #else
     return true;
+#endif
+}
+
+void TuneMemory() {
+#if defined(__GLIBC__) && defined(M_ARENA_MAX)
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_ARENA_MAX, 2);
 #endif
 }
 

@@ -45,6 +45,7 @@ void Renderer::DrawBackground(World& world, int w, int h) {
             SDL_SetTextureAlphaMod(tex, 255);
             SDL_RenderCopyF(r_, tex, nullptr, &d);
             SDL_SetRenderTarget(r_, previous);
+            bg->DropTexture();  // the scaled copy is all that is drawn from now on
         }
     }
     if (bgCache_) SDL_RenderCopy(r_, bgCache_, nullptr, nullptr);
@@ -76,7 +77,15 @@ void Renderer::DrawImage(World& world, Object& o, Image& img, const SDL_FRect& d
         if (!b->interactable) col.a = static_cast<unsigned char>(col.a * 0.5f);
     }
     if (col.a == 0) return;
-    SDL_Texture* tex = img.sprite ? img.sprite->Texture(r_) : nullptr;
+    // The size it is drawn at, at rest: animations that squash or pop a picture in do not ask for less
+    // detail.
+    Vec2 ws = o.WorldScale();
+    float cs = world.camera.Scale();
+    int drawnW = static_cast<int>(std::ceil(o.size.x * std::max(1.0f, std::fabs(ws.x)) * cs));
+    int drawnH = static_cast<int>(std::ceil(o.size.y * std::max(1.0f, std::fabs(ws.y)) * cs));
+    SDL_Texture* tex = !img.sprite     ? nullptr
+                       : img.slice > 0 ? img.sprite->Texture(r_)
+                                       : img.sprite->Texture(r_, drawnW, drawnH);
     if (!tex) {
         if (img.sprite) return;  // a missing picture draws nothing; the fault is logged
         SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
