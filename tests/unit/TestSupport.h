@@ -17,8 +17,9 @@ namespace test {
 // The game run headless in-process, with the real scenes and content, a fixed seed and 60 frames a second.
 class GameRun {
   public:
-    explicit GameRun(const std::string& content = BRUMELKA_CONTENT, uint64_t seed = 1, double dt = 1.0 / 60,
-                     const std::string& endpoint = "https://127.0.0.1:1/register.php")  // nothing listens there
+    explicit GameRun(
+        const std::string& content = BRUMELKA_CONTENT, uint64_t seed = 1, double dt = 1.0 / 60,
+        const std::string& endpoint = "https://127.0.0.1:1/register.php")  // nothing listens there
         : world(content), driver(world, 1920, 1080, dt) {
         brumelka::RegisterGameClasses();
         world.Seed(seed);
