@@ -1,5 +1,7 @@
 #include "Assets.h"
 
+#include "ContentPath.h"
+
 #include <SDL_image.h>
 
 #include <algorithm>
@@ -8,17 +10,8 @@
 namespace eng {
 
 namespace {
-// Content paths are relative and stay inside the content folder.
 bool SafeRelative(const std::string& p) {
-    if (p.empty() || p[0] == '/' || p[0] == '\\' || p.find(':') != std::string::npos) return false;
-    size_t start = 0;
-    while (start <= p.size()) {
-        size_t end = p.find_first_of("/\\", start);
-        if (end == std::string::npos) end = p.size();
-        if (p.compare(start, end - start, "..") == 0) return false;
-        start = end + 1;
-    }
-    return true;
+    return !ContentPathProblem(p);
 }
 }  // namespace
 

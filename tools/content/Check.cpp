@@ -20,8 +20,8 @@
 #include <sstream>
 #include <string_view>
 
+#include <ContentPath.h>
 #include "Commands.h"
-#include "ContentRecords/ContentPath.h"
 #include "ContentRecords/Memo.h"
 #include "ContentRecords/RecordKinds.h"
 #include "ContentRecords/Slowa.h"
@@ -256,7 +256,7 @@ class Checker {
 
     // A path read at (file, field): faults there and returns false when it may not be used.
     bool Usable(const std::string& path, const std::string& file, const std::string& field) {
-        if (auto problem = ContentPathProblem(path)) {
+        if (auto problem = eng::ContentPathProblem(path)) {
             Fault(file, field, "\"" + path + "\": " + *problem);
             return false;
         }

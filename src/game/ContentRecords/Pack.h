@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "ContentPath.h"
+#include <ContentPath.h>
+#include <Reflect.h>
 
 namespace brumelka {
+
+using eng::ContentPathProblem;
 
 // The records of one phoneme's game, in board order. value is a scene's pack field (field of sceneFile):
 // a pack-list path (a JSON file holding an array of record paths) or an inline array of record paths.
@@ -55,3 +58,15 @@ std::vector<std::shared_ptr<const T>> LoadPack(const nlohmann::json& value, cons
 }
 
 }  // namespace brumelka
+
+namespace eng {
+
+// A game's pack field in a scene is read as a pack, with faults that name the pack list and the index.
+template <class R>
+struct FieldIO<std::vector<std::shared_ptr<const R>>> {
+    static void Read(const nlohmann::json& j, LoadContext& c, std::vector<std::shared_ptr<const R>>& v) {
+        v = brumelka::LoadPack<R>(j, c.sceneFile, c.where, c.world.assets);
+    }
+};
+
+}  // namespace eng

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Assets.h"
+#include "ContentRecords/Pack.h"
 #include "Object.h"
 #include "Reflect.h"
 #include "Task.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace brumelka {
+namespace eng {
 
 // Why a path taken from content may not be used, or nullopt when it stays inside the content folder.
 // Paths are relative, with "/" separators; any ".." step is refused rather than resolved.
@@ -25,4 +25,4 @@ inline std::optional<std::string> ContentPathProblem(std::string_view path) {
     return std::nullopt;
 }
 
-}  // namespace brumelka
+}  // namespace eng
