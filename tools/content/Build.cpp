@@ -240,6 +240,17 @@ class Planner {
         return thing + " (" + list.file + ":" + std::to_string(line) + ")";
     }
 
+    // A board's text as a written banner and as speech; answers the two paths.
+    std::pair<std::string, std::string> SpokenBanner(const WordList& list, const std::string& game, int board,
+                                                     int line, const std::string& text,
+                                                     const std::string& say, int width, int height) {
+        std::string what = What(list, line, game + " \"" + text + "\"");
+        std::string stem = game + "/" + kPhonemeKeys[list.phoneme] + "/" + std::to_string(board);
+        AddPicture("img/" + stem + ".png", what, TextBanner(text, width, height, fonts_));
+        AddSpeech("snd/" + stem + ".ogg", what, Spoken(text, say), SpeechStyle::kSentence);
+        return {"img/" + stem + ".png", "snd/" + stem + ".ogg"};
+    }
+
     static std::string Spoken(const std::string& text, const std::string& say) {
         const std::string& s = say.empty() ? text : say;
         // Phoneme input is case-sensitive; plain text goes in lower case, as capitals get spelled out.
@@ -417,11 +428,7 @@ class Planner {
         ojson zdaniaList = ojson::array();
         for (const SentenceBoard& b : list.zdania) {
             std::string n = std::to_string(b.board);
-            std::string what = What(list, b.line, "sentence \"" + b.sentence + "\"");
-            std::string img = "img/zdania/" + key + "/" + n + ".png",
-                        snd = "snd/zdania/" + key + "/" + n + ".ogg";
-            AddPicture(img, what, TextBanner(b.sentence, 2400, 600, fonts_));
-            AddSpeech(snd, what, Spoken(b.sentence, b.say), SpeechStyle::kSentence);
+            auto [img, snd] = SpokenBanner(list, "zdania", b.board, b.line, b.sentence, b.say, 2400, 600);
             ojson rec{{"kind", "Zdania"}};
             const size_t count = b.tiles.size();
             for (size_t i = 0; i < 4; ++i)
@@ -442,11 +449,7 @@ class Planner {
         ojson zwrotyList = ojson::array();
         for (const PhraseBoard& b : list.zwroty) {
             std::string n = std::to_string(b.board);
-            std::string what = What(list, b.line, "phrase \"" + b.phrase + "\"");
-            std::string img = "img/zwroty/" + key + "/" + n + ".png",
-                        snd = "snd/zwroty/" + key + "/" + n + ".ogg";
-            AddPicture(img, what, TextBanner(b.phrase, 2000, 500, fonts_));
-            AddSpeech(snd, what, Spoken(b.phrase, b.say), SpeechStyle::kSentence);
+            auto [img, snd] = SpokenBanner(list, "zwroty", b.board, b.line, b.phrase, b.say, 2000, 500);
             ojson drag = ojson::array(), grey = ojson::array();
             for (const Word& w : b.answers) {
                 std::string pic = WordPicturePath(list, w);
