@@ -10,17 +10,17 @@
 namespace eng {
 
 namespace {
-bool SafeRelative(const std::string& p) {
-    return !ContentPathProblem(p);
+std::string Join(const std::string& root, const std::string& path) {
+    return root.empty() ? path : root + "/" + path;
 }
 }  // namespace
 
 std::string Assets::FullPath(const std::string& path) const {
-    return root_.empty() ? path : root_ + "/" + path;
+    return Join(root_, path);
 }
 
 SDL_RWops* Assets::Open(const std::string& path) const {
-    if (!SafeRelative(path)) return nullptr;
+    if (ContentPathProblem(path)) return nullptr;
     return SDL_RWFromFile(FullPath(path).c_str(), "rb");
 }
 
@@ -43,7 +43,7 @@ std::optional<std::string> Assets::ReadText(const std::string& path) const {
 }
 
 nlohmann::json Assets::ReadJson(const std::string& path) const {
-    if (!SafeRelative(path)) throw ContentFault(path, "path", "must be relative to the content folder");
+    if (ContentPathProblem(path)) throw ContentFault(path, "path", "must be relative to the content folder");
     auto text = ReadText(path);
     if (!text) throw ContentFault(path, "file", "missing");
     try {
@@ -69,8 +69,8 @@ void Prefetch::Start(const std::string& root, const std::vector<std::string>& pa
         it = jobs_.erase(it);
     }
     for (const std::string& p : paths) {
-        if (!SafeRelative(p) || jobs_.count(p)) continue;
-        std::string full = root.empty() ? p : root + "/" + p;
+        if (ContentPathProblem(p) || jobs_.count(p)) continue;
+        std::string full = Join(root, p);
         jobs_[p] = std::async(std::launch::async, [full]() -> SDL_Surface* {
             SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb");
             return rw ? IMG_Load_RW(rw, 1) : nullptr;

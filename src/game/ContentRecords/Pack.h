@@ -12,8 +12,6 @@
 
 namespace brumelka {
 
-using eng::ContentPathProblem;
-
 // The records of one phoneme's game, in board order. value is a scene's pack field (field of sceneFile):
 // a pack-list path (a JSON file holding an array of record paths) or an inline array of record paths.
 // Throws ContentFault for an unset field, a wrong shape, an unsafe path or a broken record.
@@ -21,7 +19,7 @@ template <class T>
 std::vector<std::shared_ptr<const T>> LoadPack(const nlohmann::json& value, const std::string& sceneFile,
                                                const std::string& field, eng::Assets& assets) {
     auto checkedPath = [](const std::string& path, const std::string& file, const std::string& where) {
-        if (auto problem = ContentPathProblem(path))
+        if (auto problem = eng::ContentPathProblem(path))
             throw eng::ContentFault(file, where, path + ": " + *problem);
         return path;
     };
