@@ -130,6 +130,8 @@ void World::DoLoadScene(int index) {
         it = roots_.erase(it);
         dead.reset();
     }
+    // Components queued to start whose objects went with the old scene are never read again.
+    ForgetDeadStarts();
     sceneIndex_ = index;
     background_ = Color{255, 244, 222, 255};
     if (scene.contains("background") && scene["background"].is_array() && scene["background"].size() >= 3)
@@ -279,7 +281,12 @@ void World::CallSafely(const char* what, const std::function<void()>& f) {
     }
 }
 
+void World::ForgetDeadStarts() {
+    std::erase_if(pendingStart_, [](auto& entry) { return entry.second.expired(); });
+}
+
 void World::RunStarts(bool sceneStart) {
+    ForgetDeadStarts();
     while (!pendingStart_.empty()) {
         std::vector<std::pair<Component*, std::weak_ptr<void>>> batch;
         batch.swap(pendingStart_);
@@ -390,6 +397,7 @@ void World::EndOfFrame() {
             }
         }
     }
+    ForgetDeadStarts();
     if (pendingScene_ >= 0) {
         int index = std::exchange(pendingScene_, -1);
         DoLoadScene(index);

@@ -156,6 +156,8 @@ class World {
     };
 
     void RunStarts(bool sceneStart);
+    // Nothing queued to start outlives its component.
+    void ForgetDeadStarts();
     void ProcessClicks();
     void RunSequences();
     void EndOfFrame();

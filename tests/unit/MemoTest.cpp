@@ -246,3 +246,20 @@ TEST_F(Memo, APackTooSmallForABoardDealsNothingAndKeepsTheBoardOnScreen) {
 }
 
 }  // namespace
+
+// Leaving in the very frame a given-up board is dealt anew: the new tiles, queued to start, go with the
+// scene before they ever start.
+TEST(MemoLeave, LeavingInTheFrameOfTheNewDealIsClean) {
+    for (int offset = 93; offset <= 98; ++offset) {
+        test::GameRun g(BRUMELKA_CONTENT, 7);
+        g.Open(8, "btnGameMemo");
+        g.driver.Frames(26);
+        g.Tap("btnLostGame");
+        g.driver.Frames(offset - 1);
+        g.world.LoadScene(2);
+        g.driver.Frames(1);
+        EXPECT_EQ(g.world.sceneIndex(), 2) << offset;
+        EXPECT_EQ(g.world.CountObjectsOfType<BtnMemoPrefab>(), 0) << offset;
+        g.driver.Frames(2);
+    }
+}
