@@ -13,8 +13,8 @@ World& Component::world() const {
     return object_->world();
 }
 
-void Component::StartCoroutine(Task task) {
-    world().StartCoroutine(*this, std::move(task));
+Coroutine Component::StartCoroutine(Task task, std::initializer_list<eng::Life> targets) {
+    return world().StartCoroutine(*this, std::move(task), targets);
 }
 
 Object::Object(World& world, std::string n) : name(std::move(n)), world_(&world) {}

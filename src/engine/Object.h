@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Math.h"
+#include "Ref.h"
 #include "Task.h"
 
 namespace eng {
@@ -12,6 +14,8 @@ namespace eng {
 class World;
 class Object;
 class Collider;
+// A life token: expires when its object or component is destroyed.
+using Life = std::weak_ptr<void>;
 
 // A behaviour or widget on an object. The engine calls Awake when the object is created, Start before the
 // object's first frame (at a scene load: after every object of the scene exists), Update every frame while
@@ -30,15 +34,18 @@ class Component {
     virtual void OnTriggerEnter(Collider* /*other*/) {}
     // True while the component needs frames even when nothing else moves (a running clock, a drag).
     virtual bool NeedsFrames() const { return false; }
+    // The end of its life: its object is being destroyed (with its scene, or by Destroy at the end of the
+    // frame). Its own object tree still exists; its sequences are already gone.
+    virtual void OnDestroy() {}
 
     Object* object() const { return object_; }
     World& world() const;
     bool enabled = true;
 
     // Runs the sequence to its first wait now; it ends, never to resume, when this object is destroyed or
-    // its scene ends.
-    void StartCoroutine(Task task);
-    std::weak_ptr<void> Life() const { return life_; }
+    // its scene ends, or when any of the objects it acts on (`targets`) is gone first. The handle stops it.
+    Coroutine StartCoroutine(Task task, std::initializer_list<eng::Life> targets = {});
+    eng::Life Life() const { return life_; }
     template <class T>
     T* Get() const;
 
@@ -66,6 +73,7 @@ class Object {
     const std::vector<std::unique_ptr<Object>>& children() const { return children_; }
     std::string Path() const;
 
+    eng::Life Life() const { return life_; }
     bool activeSelf() const { return active_; }
     void SetActive(bool active) { active_ = active; }
     bool ActiveInHierarchy() const;
@@ -104,6 +112,7 @@ class Object {
     bool pendingDestroy_ = false;
     bool persistent_ = false;
     uint64_t serial_ = 0;
+    std::shared_ptr<char> life_ = std::make_shared<char>(0);
 };
 
 template <class T>

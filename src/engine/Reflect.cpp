@@ -28,4 +28,9 @@ int Registry::StartOrder(const Component& c) const {
     return i ? i->startOrder : 0;
 }
 
+void Registry::SceneEnded() const {
+    for (auto& [name, info] : classes_)
+        if (info.sceneEnded) info.sceneEnded();
+}
+
 }  // namespace eng

@@ -67,6 +67,14 @@ struct FieldIO<Object*> {
         if (!v) c.Fail("no object named \"" + j.get<std::string>() + "\"");
     }
 };
+template <class T>
+struct FieldIO<Ref<T>> {
+    static void Read(const nlohmann::json& j, LoadContext& c, Ref<T>& v) {
+        T* raw = nullptr;
+        FieldIO<T*>::Read(j, c, raw);
+        v = raw;
+    }
+};
 // A widget reference names the object that carries it.
 template <class W>
 struct FieldIO<W*, std::enable_if_t<std::is_base_of_v<Component, W>>> {
@@ -146,7 +154,8 @@ struct ClassInfo {
     std::function<std::unique_ptr<Component>()> make;
     std::map<std::string, std::function<void(Component&, const nlohmann::json&, LoadContext&)>> fields;
     std::map<std::string, std::function<void(Component&, const nlohmann::json&)>> methods;
-    int startOrder = 0;  // lower starts first at a scene load
+    int startOrder = 0;                // lower starts first at a scene load
+    std::function<void()> sceneEnded;  // clears the class-wide state that belongs to a scene
 };
 
 // Components are registered in one table by class name.
@@ -155,6 +164,8 @@ class Registry {
     static Registry& Get();
     const ClassInfo* Find(const std::string& name) const;
     int StartOrder(const Component& c) const;
+    // A scene has ended: every class forgets the state its objects shared.
+    void SceneEnded() const;
     void Add(ClassInfo info) { classes_[info.name] = std::move(info); }
 
   private:
@@ -194,6 +205,10 @@ class ClassDef {
     }
     ClassDef& startOrder(int order) {
         info_.startOrder = order;
+        return *this;
+    }
+    ClassDef& sceneEnded(std::function<void()> clear) {
+        info_.sceneEnded = std::move(clear);
         return *this;
     }
 

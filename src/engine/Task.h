@@ -2,35 +2,45 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <utility>
 
 namespace eng {
 
 class WebRequest;
+class World;
 
 // What a suspended sequence waits for; the scheduler checks it once a frame.
 struct WaitState {
-    enum class Kind { None, Seconds, Frame, Request } kind = Kind::None;
+    enum class Kind { None, Seconds, Frame, Request, Condition } kind = Kind::None;
     double start = 0;         // game time when the wait began
     double seconds = 0;       // for Seconds
     uint64_t startFrame = 0;  // the frame in which the wait began; a wait never ends in that frame
     const WebRequest* request = nullptr;
+    std::function<bool()> condition;  // for Condition
 };
 
 // A timed sequence: a C++20 coroutine owned by a scene object's component. Move-only; hand it to
-// Component::StartCoroutine, which runs it to its first wait at once.
+// Component::StartCoroutine, which runs it to its first wait at once, or co_await it from another sequence,
+// which runs it to its end before going on. An awaited sequence lives and dies with the one awaiting it.
 class [[nodiscard]] Task {
   public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
     struct promise_type {
         WaitState wait;
         std::exception_ptr error;
-        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Handle child;   // the sequence this one awaits, if any
+        Handle parent;  // the sequence that awaits this one, if any
+        ~promise_type() {
+            if (child) child.destroy();
+        }
+        Task get_return_object() { return Task(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
 
     Task() = default;
     explicit Task(Handle h) : h_(h) {}
@@ -49,8 +59,42 @@ class [[nodiscard]] Task {
     }
     Handle Release() { return std::exchange(h_, {}); }
 
+    // co_await task: the awaiting sequence goes on when the awaited one has ended.
+    struct Awaiter {
+        Handle child;
+        bool await_ready() const noexcept { return !child; }
+        std::coroutine_handle<> await_suspend(Handle parent) noexcept {
+            parent.promise().child = child;
+            child.promise().parent = parent;
+            return child;  // runs to its first wait now
+        }
+        void await_resume() const noexcept {}
+    };
+    Awaiter operator co_await() && { return Awaiter{Release()}; }
+
   private:
     Handle h_;
+};
+
+// The innermost sequence that a chain of awaits is waiting in.
+inline Task::Handle Innermost(Task::Handle h) {
+    while (h && h.promise().child) h = h.promise().child;
+    return h;
+}
+
+// A running sequence, as StartCoroutine hands it back: it can be asked whether it still runs, and stopped.
+// An empty or ended handle is harmless.
+class Coroutine {
+  public:
+    Coroutine() = default;
+    Coroutine(World* world, uint64_t id) : world_(world), id_(id) {}
+    bool Running() const;
+    // Ends the sequence; it never resumes. From inside itself it ends at its next wait.
+    void Stop();
+
+  private:
+    World* world_ = nullptr;
+    uint64_t id_ = 0;
 };
 
 // The clock the awaiters read; set by the world that runs the sequences.
@@ -80,6 +124,19 @@ struct NextFrame {
     void await_suspend(Task::Handle h) const noexcept {
         auto& w = h.promise().wait;
         w.kind = WaitState::Kind::Frame;
+        w.startFrame = CurrentClock().frame;
+    }
+    void await_resume() const noexcept {}
+};
+
+// co_await WaitUntil(f): ends on the first later frame on which f() is true, checked once a frame.
+struct WaitUntil {
+    std::function<bool()> condition;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Task::Handle h) noexcept {
+        auto& w = h.promise().wait;
+        w.kind = WaitState::Kind::Condition;
+        w.condition = std::move(condition);
         w.startFrame = CurrentClock().frame;
     }
     void await_resume() const noexcept {}

@@ -128,8 +128,10 @@ void World::DoLoadScene(int index) {
         DropSequencesOf(it->get());
         std::unique_ptr<Object> dead = std::move(*it);
         it = roots_.erase(it);
-        dead.reset();
+        EndLifeOf(std::move(dead));
     }
+    // Class-wide state of the old scene's classes goes with it.
+    Registry::Get().SceneEnded();
     // Components queued to start whose objects went with the old scene are never read again.
     ForgetDeadStarts();
     sceneIndex_ = index;
@@ -205,24 +207,65 @@ Object* World::FindByNameOrPath(const std::string& key, bool activeOnly) const {
 
 // ---------------------------------------------------------------- sequences
 
-void World::StartCoroutine(Component& owner, Task task) {
+Coroutine World::StartCoroutine(Component& owner, Task task, std::initializer_list<Life> targets) {
     Task::Handle h = task.Release();
-    if (!h) return;
-    sequences_.push_back(Sequence{h, &owner, owner.Life()});
-    auto it = std::prev(sequences_.end());
-    ResumeSequence(it);
+    if (!h) return {};
+    uint64_t id = nextSequenceId_++;
+    sequences_.push_back(Sequence{h, &owner, owner.Life(), std::vector<Life>(targets), id, false});
+    ResumeSequence(std::prev(sequences_.end()));
+    return Coroutine(this, id);
+}
+
+bool World::SequenceRunning(uint64_t id) const {
+    for (auto& s : sequences_)
+        if (s.id == id) return !s.stopped;
+    return false;
+}
+
+void World::StopSequence(uint64_t id) {
+    for (auto& s : sequences_)
+        if (s.id == id) s.stopped = true;
+}
+
+bool Coroutine::Running() const {
+    return world_ && world_->SequenceRunning(id_);
+}
+
+void Coroutine::Stop() {
+    if (world_) world_->StopSequence(id_);
+}
+
+bool World::SequenceGone(const Sequence& s) const {
+    if (s.stopped || s.ownerLife.expired()) return true;
+    for (const Life& t : s.targets)
+        if (t.expired()) return true;
+    return false;
 }
 
 void World::ResumeSequence(std::list<Sequence>::iterator it) {
-    Task::Handle h = it->handle;
+    Task::Handle root = it->handle;
+    Task::Handle h = Innermost(root);
     h.promise().wait = WaitState{};
     h.resume();
-    if (h.promise().error) {
-        std::exception_ptr e = h.promise().error;
-        CallSafely("sequence", [&] { std::rethrow_exception(e); });
-    }
-    if (h.done()) {
+    // An awaited sequence that ended hands back to the one awaiting it, at once.
+    for (;;) {
+        h = Innermost(root);
+        if (h.promise().error) {
+            std::exception_ptr e = h.promise().error;
+            CallSafely("sequence", [&] { std::rethrow_exception(e); });
+            root.destroy();
+            sequences_.erase(it);
+            return;
+        }
+        if (!h.done() || h == root) break;
+        Task::Handle parent = h.promise().parent;
+        parent.promise().child = {};
         h.destroy();
+        parent.promise().wait = WaitState{};
+        parent.resume();
+    }
+    if (root.done() || it->stopped) {
+        root.destroy();
         sequences_.erase(it);
     }
 }
@@ -230,8 +273,15 @@ void World::ResumeSequence(std::list<Sequence>::iterator it) {
 void World::RunSequences() {
     for (auto it = sequences_.begin(); it != sequences_.end();) {
         auto next = std::next(it);
-        const WaitState& w = it->handle.promise().wait;
-        bool ownerLive = !it->ownerLife.expired() && !it->owner->object()->PendingDestroy();
+        // A sequence whose owner or target is gone, or that was stopped, ends quietly.
+        if (SequenceGone(*it)) {
+            it->handle.destroy();
+            sequences_.erase(it);
+            it = next;
+            continue;
+        }
+        const WaitState& w = Innermost(it->handle).promise().wait;
+        bool ownerLive = !it->owner->object()->PendingDestroy();
         bool ready = false;
         if (ownerLive && clock_.frame > w.startFrame) {
             switch (w.kind) {
@@ -243,6 +293,9 @@ void World::RunSequences() {
                     break;
                 case WaitState::Kind::Request:
                     ready = w.request && w.request->done();
+                    break;
+                case WaitState::Kind::Condition:
+                    ready = !w.condition || w.condition();
                     break;
                 case WaitState::Kind::None:
                     ready = true;
@@ -267,6 +320,16 @@ void World::DropSequencesOf(Object* root) {
             ++it;
         }
     }
+}
+
+void World::EndLifeOf(std::unique_ptr<Object> dead) {
+    if (!dead) return;
+    std::function<void(Object&)> hear = [&](Object& o) {
+        for (auto& c : o.components_) CallSafely(c->ClassName(), [&] { c->OnDestroy(); });
+        for (auto& ch : o.children_) hear(*ch);
+    };
+    hear(*dead);
+    dead.reset();
 }
 
 // ---------------------------------------------------------------- the frame
@@ -395,6 +458,7 @@ void World::EndOfFrame() {
                     roots_.erase(it);
                 }
             }
+            EndLifeOf(std::move(dead));
         }
     }
     ForgetDeadStarts();
@@ -425,7 +489,7 @@ void World::ReleaseTextures() {
 double World::NextWaitDeadline() const {
     double best = std::numeric_limits<double>::infinity();
     for (auto& s : sequences_) {
-        const WaitState& w = s.handle.promise().wait;
+        const WaitState& w = Innermost(s.handle).promise().wait;
         if (w.kind == WaitState::Kind::Seconds)
             best = std::min(best, w.start + w.seconds);
         else

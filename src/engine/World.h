@@ -111,8 +111,10 @@ class World {
     void ForEachComponent(const std::function<void(Component&)>& f) const;
 
     // ---- sequences ----
-    void StartCoroutine(Component& owner, Task task);
+    Coroutine StartCoroutine(Component& owner, Task task, std::initializer_list<Life> targets = {});
     size_t runningSequences() const { return sequences_.size(); }
+    bool SequenceRunning(uint64_t id) const;
+    void StopSequence(uint64_t id);
 
     // ---- the frame ----
     // One frame, in this order:
@@ -152,7 +154,10 @@ class World {
     struct Sequence {
         Task::Handle handle;
         Component* owner;
-        std::weak_ptr<void> ownerLife;
+        Life ownerLife;
+        std::vector<Life> targets;  // objects it acts on but does not own
+        uint64_t id = 0;
+        bool stopped = false;
     };
 
     void RunStarts(bool sceneStart);
@@ -162,9 +167,11 @@ class World {
     void RunSequences();
     void EndOfFrame();
     void DoLoadScene(int index);
-    void DestroyNow(std::unique_ptr<Object> o);
     void DropSequencesOf(Object* o);
+    // Every component of the tree hears its end of life, then the tree goes.
+    void EndLifeOf(std::unique_ptr<Object> o);
     void ResumeSequence(std::list<Sequence>::iterator it);
+    bool SequenceGone(const Sequence& s) const;
 
     SequenceClock clock_;
     float lastDt_ = 1.0f / 60;
@@ -184,6 +191,7 @@ class World {
     std::vector<std::pair<Component*, std::weak_ptr<void>>> pendingStart_;
     std::list<Sequence> sequences_;
     uint64_t nextSerial_ = 1;
+    uint64_t nextSequenceId_ = 1;
     Button* pressedButton_ = nullptr;
     std::weak_ptr<void> pressedLife_;
 };

@@ -3,19 +3,15 @@
 #include "Managers/GameManager.h"
 #include "Managers/MemoManager.h"
 #include "Reflect.h"
+#include "TileFlip.h"
 
 namespace brumelka {
 
 void BtnMemoPrefab::Register() {
     eng::ClassDef<BtnMemoPrefab>("BtnMemoPrefab")
         .field("memo_kafelek", &BtnMemoPrefab::memo_kafelek)
-        .method("BtnClick", &BtnMemoPrefab::BtnClick);
-}
-
-BtnMemoPrefab::~BtnMemoPrefab() {
-    // The shared attempt never points at a tile that is gone.
-    if (btn && FirstClickBtn == btn) FirstClickBtn = nullptr;
-    if (btn && SecondClickBtn == btn) SecondClickBtn = nullptr;
+        .method("BtnClick", &BtnMemoPrefab::BtnClick)
+        .sceneEnded(&BtnMemoPrefab::ClearAttempt);
 }
 
 void BtnMemoPrefab::ClearAttempt() {
@@ -50,7 +46,7 @@ void BtnMemoPrefab::Update(float) {
 }
 
 void BtnMemoPrefab::BtnClick() {
-    if (!btn || !memoManager) return;
+    if (!btn || !memoManager || memoManager->boardLost) return;
     if (!memoManager->gamePlay) memoManager->gamePlay = true;
     if (match) {
         FirstClickBtn = nullptr;
@@ -80,8 +76,8 @@ void BtnMemoPrefab::BtnClick() {
             SetPuzzleMatchTxt();
         } else {
             match = true;
-            StartCoroutine(WaitAndReturn(0.0001f, 1, FirstClickBtn));
-            StartCoroutine(WaitAndReturn(0.0001f, 1, SecondClickBtn));
+            for (eng::Button* b : {FirstClickBtn.get(), SecondClickBtn.get()})
+                StartCoroutine(WaitAndReturn(0.0001f, 1, b), {b->Life()});
         }
     }
 }
@@ -91,42 +87,25 @@ void BtnMemoPrefab::SetPuzzleMatchTxt() {
 }
 
 eng::Task BtnMemoPrefab::WaitPleace(float duration, float size, eng::Button* button) {
-    while (static_cast<double>(size) > 0.1) {
-        size -= 0.07f;
-        object()->localScale = {1, size, 1};
-        co_await eng::Wait{duration};
-    }
-    if (ImageOf(button).sprite == memo_kafelek)
-        ImageOf(btn).sprite = memo_ikona;
-    else
-        ImageOf(button).sprite = memo_kafelek;
-    while (static_cast<double>(size) < 0.99) {
-        size += 0.07f;
-        object()->localScale = {1, size, size};
-        co_await eng::Wait{duration};
-    }
+    return TileFlip(
+        object(),
+        [this, button] {
+            if (ImageOf(button).sprite == memo_kafelek)
+                ImageOf(btn).sprite = memo_ikona;
+            else
+                ImageOf(button).sprite = memo_kafelek;
+        },
+        FlipAxes{true}, duration, size);
 }
 
 eng::Task BtnMemoPrefab::WaitAndReturn(float duration, float size, eng::Button* button) {
-    std::weak_ptr<void> alive = button->Life();
+    // Started bound to `button`: should that tile go first, this ends with it.
     co_await eng::Wait{1};
-    // Both tiles of a pair go with the same board; should one go alone, its turn-back just ends.
-    if (alive.expired()) co_return;
-    eng::Object* tile = button->object();
-    while (static_cast<double>(size) > 0.1) {
-        size -= 0.07f;
-        tile->localScale = {1, size, 1};
-        co_await eng::Wait{duration};
-        if (alive.expired()) co_return;
-    }
-    ImageOf(button).sprite = memo_kafelek;
-    while (static_cast<double>(size) < 0.99) {
-        size += 0.07f;
-        tile->localScale = {1, size, size};
-        co_await eng::Wait{duration};
-        if (alive.expired()) co_return;
-    }
-    button->enabled = true;
+    eng::Sprite back = memo_kafelek;
+    co_await TileFlip(
+        button->object(), [button, back] { ImageOf(button).sprite = back; }, FlipAxes{true}, duration, size);
+    // A given-up board stays locked until the next one is dealt.
+    if (!memoManager->boardLost) button->enabled = true;
 }
 
 }  // namespace brumelka

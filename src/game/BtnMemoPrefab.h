@@ -14,7 +14,6 @@ class BtnMemoPrefab : public eng::Component {
   public:
     const char* ClassName() const override { return "BtnMemoPrefab"; }
     static void Register();
-    ~BtnMemoPrefab() override;
     void Awake() override;
     void Start() override;
     void Update(float dt) override;
@@ -23,10 +22,10 @@ class BtnMemoPrefab : public eng::Component {
     eng::Sprite memo_ikona;
     static inline eng::Sprite FirstSpriteClicked;
     static inline eng::Sprite SecondSpriteClicked;
-    static inline eng::Button* FirstClickBtn = nullptr;
-    static inline eng::Button* SecondClickBtn = nullptr;
+    static inline eng::Ref<eng::Button> FirstClickBtn;
+    static inline eng::Ref<eng::Button> SecondClickBtn;
     static inline bool match = false;
-    eng::Button* btn = nullptr;
+    eng::Ref<eng::Button> btn;
     GameManager* gameManager = nullptr;
     MemoManager* memoManager = nullptr;
 
@@ -34,7 +33,7 @@ class BtnMemoPrefab : public eng::Component {
     eng::Task WaitPleace(float duration, float size, eng::Button* button);
     eng::Task WaitAndReturn(float duration, float size, eng::Button* button);
     void SetPuzzleMatchTxt();
-    // Board set-up: no tile open, no wrong pair turning back.
+    // Board set-up and scene end: no tile open, no wrong pair turning back.
     static void ClearAttempt();
 
   private:

@@ -2,6 +2,7 @@
 // removal at the end of the frame, the order of one frame, clicks, lookups and grid layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Reflect.h"
@@ -15,7 +16,9 @@ class Probe : public eng::Component {
   public:
     const char* ClassName() const override { return "Probe"; }
     std::string tag;
+    eng::Ref<eng::Object> other;
     bool logUpdates = false;
+    void OnDestroy() override { g_events.push_back("end " + tag); }
     void Awake() override { g_events.push_back("awake " + tag); }
     void Start() override { g_events.push_back("start " + tag); }
     void Update(float) override {
@@ -26,6 +29,20 @@ class Probe : public eng::Component {
     eng::Task WaitThenMark(double seconds, uint64_t* endFrame) {
         co_await eng::Wait{seconds};
         *endFrame = world().frame();
+    }
+    // Moves a target it does not own, one frame at a time.
+    eng::Task Nudge(eng::Object* target, int steps) {
+        for (int i = 0; i < steps; ++i) {
+            target->localPosition.x += 1;
+            co_await eng::NextFrame{};
+        }
+        g_events.push_back("nudged " + tag);
+    }
+    eng::Task AwaitBoth(bool* flag) {
+        g_events.push_back("begin " + tag);
+        co_await Nudge(object(), 3);
+        co_await eng::WaitUntil{[flag] { return *flag; }};
+        g_events.push_back("after " + tag);
     }
     eng::Task MarkEveryFrame() {
         for (;;) {
@@ -49,14 +66,17 @@ class EarlyProbe : public Probe {
 };
 
 void RegisterProbes() {
-    eng::ClassDef<Probe>("Probe").field("tag", &Probe::tag).method("Clicked", &Probe::Clicked);
+    eng::ClassDef<Probe>("Probe")
+        .field("tag", &Probe::tag)
+        .field("other", &Probe::other)
+        .method("Clicked", &Probe::Clicked);
     eng::ClassDef<EarlyProbe>("EarlyProbe").field("tag", &Probe::tag).startOrder(-1);
     eng::ClassDef<TriggerProbe>("TriggerProbe");
 }
 
 const char* kScene = R"({
   "objects": [
-    {"name": "a", "components": [{"type": "Probe", "fields": {"tag": "a"}}]},
+    {"name": "a", "components": [{"type": "Probe", "fields": {"tag": "a", "other": "spot"}}]},
     {"name": "b", "components": [{"type": "EarlyProbe", "fields": {"tag": "b"}}]},
     {"name": "panel", "size": [400, 300], "children": [
       {"name": "btn", "pos": [100, 0], "size": [200, 200], "image": {"color": [255, 0, 0, 255]},
@@ -126,6 +146,57 @@ TEST_F(EngineTest, SequenceEndsWithTheObjectThatStartedItAndWithItsScene) {
     driver->Frames(100);
     EXPECT_EQ(endB, 0u) << "a sequence outlived its scene";
     EXPECT_EQ(world->runningSequences(), 0u);
+}
+
+TEST_F(EngineTest, AGoneTargetEndsItsSequenceAndEmptiesTheFieldThatPointedAtIt) {
+    Boot();
+    eng::Object* spot = world->FindByNameOrPath("spot");
+    ASSERT_EQ(probe("a").other.get(), spot);
+    eng::Coroutine c = probe("b").StartCoroutine(probe("b").Nudge(spot, 100), {spot->Life()});
+    driver->Frames(5);
+    EXPECT_TRUE(c.Running());
+    world->Destroy(spot);
+    EXPECT_EQ(probe("a").other.get(), spot) << "a pending removal is still there this frame";
+    driver->Frames(3);
+    EXPECT_FALSE(probe("a").other);
+    EXPECT_TRUE(probe("a").other.Set());
+    EXPECT_FALSE(c.Running());
+    EXPECT_EQ(world->runningSequences(), 0u);
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "nudged b"), 0);
+}
+
+TEST_F(EngineTest, ASequenceAwaitsAnotherAndAConditionAndCanBeStopped) {
+    Boot();
+    bool go = false;
+    probe("a").StartCoroutine(probe("a").AwaitBoth(&go));
+    EXPECT_EQ(g_events.back(), "begin a");
+    driver->Frames(3);
+    EXPECT_EQ(g_events.back(), "nudged a") << "the awaited sequence ran to its end";
+    EXPECT_FLOAT_EQ(world->FindByNameOrPath("a")->localPosition.x, 3);
+    driver->Frames(10);
+    EXPECT_EQ(g_events.back(), "nudged a");
+    go = true;
+    driver->Frames(1);
+    EXPECT_EQ(g_events.back(), "after a");
+    EXPECT_EQ(world->runningSequences(), 0u);
+
+    eng::Coroutine stopped = probe("a").StartCoroutine(probe("a").AwaitBoth(&go));
+    stopped.Stop();
+    EXPECT_FALSE(stopped.Running());
+    driver->Frames(10);
+    EXPECT_EQ(g_events.back(), "begin a") << "a stopped sequence resumed";
+    EXPECT_EQ(world->runningSequences(), 0u);
+    eng::Coroutine().Stop();  // an empty handle is harmless
+}
+
+TEST_F(EngineTest, EveryComponentHearsItsEndOfLifeOnRemovalAndWithItsScene) {
+    Boot();
+    world->Destroy(world->FindByNameOrPath("a"));
+    driver->Frames(1);
+    EXPECT_EQ(g_events.back(), "end a");
+    world->LoadScene(1);
+    driver->Frames(1);
+    EXPECT_NE(std::find(g_events.begin(), g_events.end(), "end b"), g_events.end());
 }
 
 TEST_F(EngineTest, RemovalTakesEffectAtTheEndOfTheFrame) {

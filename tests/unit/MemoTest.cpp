@@ -21,7 +21,11 @@ class Memo : public ::testing::Test {
     // A board pops in over 25 frames; a tap lands where the tile is when the finger lifts.
     void Settle() { g.driver.Frames(26); }
     MemoManager& memo() { return g.Controller<MemoManager>(); }
-    std::vector<eng::Object*> tiles() { return memo().respawnsBtnPrefab; }
+    std::vector<eng::Object*> tiles() {
+        std::vector<eng::Object*> out;
+        for (auto& t : memo().respawnsBtnPrefab) out.push_back(t.get());
+        return out;
+    }
     static eng::Sprite Face(eng::Object* t) { return t->Get<BtnMemoPrefab>()->memo_ikona; }
     static eng::Sprite Shown(eng::Object* t) { return t->Get<eng::Image>()->sprite; }
     static bool FaceDown(eng::Object* t) { return Shown(t) == t->Get<BtnMemoPrefab>()->memo_kafelek; }
@@ -263,3 +267,39 @@ TEST(MemoLeave, LeavingInTheFrameOfTheNewDealIsClean) {
         g.driver.Frames(2);
     }
 }
+
+namespace {
+
+TEST_F(Memo, AGivenUpBoardStaysGivenUpWhileAWrongPairTurnsBack) {
+    Settle();
+    auto pairs = Pairs();
+    auto it = pairs.begin();
+    eng::Object* a = it->second[0];
+    eng::Object* b = (++it)->second[0];
+    g.Tap(a);
+    g.Tap(b);  // a wrong pair: it turns back after a second
+    g.Tap("btnLostGame");
+    g.driver.Frames(60 + 30);  // the turn-back has ended, the new board not yet dealt
+    ASSERT_TRUE(FaceDown(a));
+    EXPECT_FALSE(Tappable(a));
+    g.Tap(a);
+    EXPECT_TRUE(FaceDown(a)) << "a tile of the given-up board turned over";
+    EXPECT_FALSE(memo().gamePlay) << "the clock runs on a given-up board";
+    g.driver.Frames(10);
+    EXPECT_NE(tiles()[0], a) << "no new board";
+    for (auto* t : tiles()) EXPECT_TRUE(t->Get<eng::Button>()->enabled);
+}
+
+TEST_F(Memo, TheBoardSizePickedAfterAGiveUpWins) {
+    g.Tap("btnPanel24");
+    Settle();
+    g.Tap("btnLostGame");
+    g.driver.Frames(30);
+    g.Tap("btnPanel8");
+    auto chosen = tiles();
+    g.driver.Seconds(3);
+    EXPECT_EQ(tiles(), chosen);
+    EXPECT_EQ(g.TextOf("txtPlanszaNr"), "8");
+}
+
+}  // namespace

@@ -5,23 +5,42 @@
 
 namespace brumelka {
 
-void BoardManager::Prologue() {
+void BoardManager::FindGameManagerAndGloska() {
     gameManager = FindGameManager(world());
     selectedGloska = gameManager->GetSelectedGloska();
-    SelectPackByGloska(selectedGloska);
-    if (imgPlanszaNr) imgPlanszaNr->sprite = gameManager->imgPlanszaTlo;
-    selectedGloskaName = GameManager::GetGloskaName(selectedGloska);
-    if (txtGloskaName) txtGloskaName->SetText("Głoska " + selectedGloskaName);
     // Decoded now, so that playing them later never waits for a file.
     for (const eng::Clip& c : {opis_zadania, NameClip()})
         if (c) c->Preload();
 }
 
-void BoardManager::StartWithoutBoards() {
-    Prologue();
-    SetPlanszaNrTxt();
+void BoardManager::ShowBoardPicture() {
+    if (imgPlanszaNr) imgPlanszaNr->sprite = gameManager->imgPlanszaTlo;
+}
+
+void BoardManager::ShowGloskaName() {
+    selectedGloskaName = GameManager::GetGloskaName(selectedGloska);
+    if (txtGloskaName) txtGloskaName->SetText("Głoska " + selectedGloskaName);
+}
+
+void BoardManager::Prologue() {
+    FindGameManagerAndGloska();
+    ChoosePack();
+    ShowBoardPicture();
+    ShowGloskaName();
+}
+
+void BoardManager::StartSpokenClips() {
     StartCoroutine(WaitAndPlayNazwa(0.5f));
     StartCoroutine(WaitAndPlayOpisZadania(1.7f));
+}
+
+void BoardManager::ShowArrows(eng::Object* left, eng::Object* right, int index, int count) {
+    if (right) right->SetActive(index + 1 < count);
+    if (left) left->SetActive(index > 0);
+}
+
+void BoardManager::PopIn(eng::Object* target, bool* flag) {
+    if (target) StartCoroutine(ReScale(target, flag), {target->Life()});
 }
 
 std::string BoardManager::OfCount(int index, int count) {
@@ -50,7 +69,7 @@ eng::Task BoardManager::WaitAndPlayNazwa(float waitTime) {
     PlayNazwa();
 }
 
-eng::Task BoardManager::ReScale(eng::Object* target, bool* flag) {
+eng::Task BoardManager::ReScale(eng::Ref<eng::Object> target, bool* flag) {
     if (!target) co_return;
     float size = 0;
     if (flag) *flag = true;
@@ -59,6 +78,7 @@ eng::Task BoardManager::ReScale(eng::Object* target, bool* flag) {
         size += 0.04f;
         target->localScale = {size, size, 1};
         co_await eng::Wait{0.01};
+        if (!target) co_return;
     }
     target->localScale = {1, 1, 1};
     if (flag) *flag = false;

@@ -26,9 +26,9 @@ class BoardManager : public eng::Component {
     GameManager* gameManager = nullptr;
     int selectedGloska = 0;
     std::string selectedGloskaName;
-    eng::Text* txtGloskaName = nullptr;
-    eng::Image* imgPlanszaNr = nullptr;
-    eng::Text* txtPlanszaNr = nullptr;
+    eng::Ref<eng::Text> txtGloskaName;
+    eng::Ref<eng::Image> imgPlanszaNr;
+    eng::Ref<eng::Text> txtPlanszaNr;
     eng::Clip opis_zadania;
 
     void SetPlanszaNrTxt();
@@ -38,15 +38,36 @@ class BoardManager : public eng::Component {
     eng::Task WaitAndPlayNazwa(float waitTime);
 
   protected:
-    // Steps 1 to 5 of every game screen's start: controller, phoneme, pack, board picture, name.
+    // The steps of every game screen's start, each callable on its own for a game that orders them its way.
+    // 1, 2: the application controller and the phoneme it holds.
+    void FindGameManagerAndGloska();
+    // 3: the phoneme's pack.
+    void ChoosePack() { SelectPackByGloska(selectedGloska); }
+    // 4: the phoneme's board picture behind the board number.
+    void ShowBoardPicture();
+    // 5: the phoneme's name, and "Głoska " and the name where the game has that label.
+    void ShowGloskaName();
+    // Steps 1 to 5 in their usual order; the spoken clips are decoded now so that playing never waits.
     void Prologue();
-    // The start of a screen whose boards are still to come: the header, the board count, the spoken clips.
-    void StartWithoutBoards();
+    // The game's name after 0.5 s, its task description after 1.7 s.
+    void StartSpokenClips();
+
     virtual void SelectPackByGloska(int gloska) = 0;
     virtual eng::Clip NameClip() const = 0;
-    virtual std::string BoardNumberText() const = 0;
+    // The board number: "2 / 5" from the game's own board index and count, unless a game says otherwise.
+    virtual std::string BoardNumberText() const { return OfCount(BoardIndex(), BoardCount()); }
+    virtual int BoardIndex() const { return 0; }
+    virtual int BoardCount() const { return 0; }
+
     // The pop-in: from scale 0 in steps of 0.04 every 0.01 s to exactly 1. `flag` is set while it runs.
-    eng::Task ReScale(eng::Object* target, bool* flag = nullptr);
+    // Ends quietly should the target go first.
+    eng::Task ReScale(eng::Ref<eng::Object> target, bool* flag = nullptr);
+    // Starts the pop-in on target, bound to it.
+    void PopIn(eng::Object* target, bool* flag = nullptr);
+
+    // The arrows of a board of `count`: left shown from the second board on, right up to the one before the
+    // last. Either may be unset.
+    static void ShowArrows(eng::Object* left, eng::Object* right, int index, int count);
 
     // The pack of phoneme n goes to `selected`; any other index leaves it as it was.
     template <class T, class P>

@@ -3,6 +3,7 @@
 #include "BtnMemoPrefab.h"
 #include "Format.h"
 #include "Managers/GameManager.h"
+#include "TileFlip.h"
 
 namespace brumelka {
 
@@ -42,8 +43,7 @@ void MemoManager::Start() {
     timePause = false;
     if (txtPause) txtPause->object()->SetActive(false);
     SetPanel(0);
-    StartCoroutine(WaitAndPlayNazwa(0.5f));
-    StartCoroutine(WaitAndPlayOpisZadania(1.7f));
+    StartSpokenClips();
 }
 
 void MemoManager::BoardSize(int number, int& panel, int& tiles) {
@@ -77,6 +77,9 @@ void MemoManager::SetPanel(int number) {
     if (panel >= static_cast<int>(panels.size()) || !panels[panel])
         throw eng::ContentFault(world().currentSceneFile(),
                                 "MemoManager.panels[" + std::to_string(panel) + "]", "no panel");
+    // The board the child picks wins over a deal still pending from a give-up.
+    pendingDeal_.Stop();
+    boardLost = false;
     timeCurrent = timeStart;
     machPair = 0;
     gamePlay = false;
@@ -104,14 +107,11 @@ void MemoManager::CreateMemoPanel(int panelNumber, int elements) {
     int n = selectedMemo->GetIkonsCount();
     for (int i = 0; i < n; ++i) ikons.push_back(i);
     if (elements > 1)
-        for (int k = 0; k < elements / 2; ++k) {
-            int i = world().RandomRange(0, static_cast<int>(ikons.size()));
-            choseIkons.push_back(ikons.at(i));
-            choseIkons.push_back(ikons.at(i));
-            ikons.erase(ikons.begin() + i);
+        for (int i : DrawWithoutRepeats(world(), ikons, elements / 2)) {
+            choseIkons.push_back(i);
+            choseIkons.push_back(i);
         }
-    for (int k = 0; k < elements; ++k) {
-        int i = world().RandomRange(0, static_cast<int>(choseIkons.size()));
+    for (int face : DrawWithoutRepeats(world(), choseIkons, elements)) {
         eng::Object* tile = world().Instantiate(btnPrefab, panels.at(panelNumber));
         auto* behaviour = tile->Get<BtnMemoPrefab>();
         if (!behaviour) {
@@ -119,9 +119,8 @@ void MemoManager::CreateMemoPanel(int panelNumber, int elements) {
             throw eng::ContentFault(world().currentSceneFile(), "MemoManager.btnPrefab",
                                     "the tile has no BtnMemoPrefab");
         }
-        behaviour->memo_ikona = selectedMemo->GetIkon(choseIkons.at(i));
+        behaviour->memo_ikona = selectedMemo->GetIkon(face);
         respawnsBtnPrefab.push_back(tile);
-        choseIkons.erase(choseIkons.begin() + i);
     }
 }
 
@@ -164,10 +163,12 @@ void MemoManager::TxtTimeOnOff() {
 
 void MemoManager::LostGame() {
     gamePlay = false;
+    boardLost = true;
     for (eng::Object* tile : respawnsBtnPrefab)
-        if (auto* b = tile->Get<eng::Button>()) b->enabled = false;
+        if (auto* b = tile ? tile->Get<eng::Button>() : nullptr) b->enabled = false;
     gameManager->PlaySound(1);
-    StartCoroutine(waitChangePanel(currentPanel));
+    pendingDeal_.Stop();
+    pendingDeal_ = StartCoroutine(waitChangePanel(currentPanel));
 }
 
 eng::Task MemoManager::waitChangePanel(int panel) {

@@ -23,14 +23,14 @@ class MemoManager : public BoardManager {
     MemoRef selectedMemo;
     eng::Clip memoClip;
     eng::TemplateRef btnPrefab;
-    std::vector<eng::Object*> panels;
-    eng::Text* txtPuzzleMatch = nullptr;
-    eng::Text* txtTime = nullptr;
-    eng::Text* txtBrawo = nullptr;
-    eng::Text* txtPause = nullptr;
+    std::vector<eng::Ref<eng::Object>> panels;
+    eng::Ref<eng::Text> txtPuzzleMatch;
+    eng::Ref<eng::Text> txtTime;
+    eng::Ref<eng::Text> txtBrawo;
+    eng::Ref<eng::Text> txtPause;
     std::vector<int> ikons;
     std::vector<int> choseIkons;
-    std::vector<eng::Object*> respawnsBtnPrefab;
+    std::vector<eng::Ref<eng::Object>> respawnsBtnPrefab;
     int elementNumber = 0;
     int machPair = 0;
     float timeStart = 0;
@@ -38,6 +38,8 @@ class MemoManager : public BoardManager {
     bool gamePlay = false;
     int currentPanel = 0;
     bool timePause = false;
+    // Given up: no tile of this board takes a tap until the next board is dealt.
+    bool boardLost = false;
 
     void SetPanel(int number);
     void SetPuzzleMatchTxt(int matchPair);
@@ -61,6 +63,7 @@ class MemoManager : public BoardManager {
     eng::Task waitBrawo();
     eng::Task PanelMemoReScale(int panelNr);
     void WriteClock();
+    eng::Coroutine pendingDeal_;  // the new board after a give-up; a board choice cancels it
 };
 
 }  // namespace brumelka

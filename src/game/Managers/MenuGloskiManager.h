@@ -16,8 +16,8 @@ class MenuGloskiManager : public eng::Component {
     void Start() override;
     void LoadSelectedScene(int sceneBuildIndex);
 
-    eng::Text* txtGloskaName = nullptr;
-    eng::Image* imgLoad = nullptr;
+    eng::Ref<eng::Text> txtGloskaName;
+    eng::Ref<eng::Image> imgLoad;
     GameManager* gameManager = nullptr;
     std::string selectedGloska;
 };

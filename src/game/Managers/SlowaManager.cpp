@@ -23,7 +23,9 @@ void SlowaManager::SelectSlowaByGloska(int gloska) {
 }
 
 void SlowaManager::Start() {
-    StartWithoutBoards();
+    Prologue();
+    SetPlanszaNrTxt();
+    StartSpokenClips();
 }
 
 }  // namespace brumelka

@@ -7,8 +7,7 @@
 
 namespace brumelka {
 
-// The words game's screen. Until its boards are built it offers the shared header: the phoneme's name, its
-// board picture and the spoken name and task description.
+// The words game: a board menu and up to six boards of face-down word tiles.
 class SlowaManager : public BoardManager {
   public:
     const char* ClassName() const override { return "SlowaManager"; }
@@ -25,9 +24,7 @@ class SlowaManager : public BoardManager {
   protected:
     void SelectPackByGloska(int gloska) override { SelectSlowaByGloska(gloska); }
     eng::Clip NameClip() const override { return slowaClip; }
-    std::string BoardNumberText() const override {
-        return OfCount(0, static_cast<int>(selectedSlowa.size()));
-    }
+    int BoardCount() const override { return static_cast<int>(selectedSlowa.size()); }
 
   private:
     void SelectSlowaByGloska(int gloska);

@@ -24,7 +24,9 @@ void SylabyManager::SelectSylabyByGloska(int gloska) {
 }
 
 void SylabyManager::Start() {
-    StartWithoutBoards();
+    Prologue();
+    SetPlanszaNrTxt();
+    StartSpokenClips();
 }
 
 }  // namespace brumelka

@@ -7,8 +7,7 @@
 
 namespace brumelka {
 
-// The syllables game's screen. Until its boards are built it offers the shared header: the phoneme's name,
-// its board picture and the spoken name and task description.
+// The syllables game: boards of syllable buttons, each with an answer button that toggles.
 class SylabyManager : public BoardManager {
   public:
     const char* ClassName() const override { return "SylabyManager"; }
@@ -26,9 +25,7 @@ class SylabyManager : public BoardManager {
   protected:
     void SelectPackByGloska(int gloska) override { SelectSylabyByGloska(gloska); }
     eng::Clip NameClip() const override { return sylabyClip; }
-    std::string BoardNumberText() const override {
-        return OfCount(0, static_cast<int>(selectedSylaby.size()));
-    }
+    int BoardCount() const override { return static_cast<int>(selectedSylaby.size()); }
 
   private:
     void SelectSylabyByGloska(int gloska);

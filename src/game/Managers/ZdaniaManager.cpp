@@ -22,7 +22,9 @@ void ZdaniaManager::SelectZadaniaByGloska(int gloska) {
 }
 
 void ZdaniaManager::Start() {
-    StartWithoutBoards();
+    Prologue();
+    SetPlanszaNrTxt();
+    StartSpokenClips();
 }
 
 }  // namespace brumelka

@@ -7,8 +7,7 @@
 
 namespace brumelka {
 
-// The sentences game's screen. Until its boards are built it offers the shared header: the phoneme's name,
-// its board picture and the spoken name and task description.
+// The sentences game: boards in a random order, a sentence picture and four flipping tiles.
 class ZdaniaManager : public BoardManager {
   public:
     const char* ClassName() const override { return "ZdaniaManager"; }
@@ -24,9 +23,7 @@ class ZdaniaManager : public BoardManager {
   protected:
     void SelectPackByGloska(int gloska) override { SelectZadaniaByGloska(gloska); }
     eng::Clip NameClip() const override { return zdaniaClip; }
-    std::string BoardNumberText() const override {
-        return OfCount(0, static_cast<int>(selectedZdania.size()));
-    }
+    int BoardCount() const override { return static_cast<int>(selectedZdania.size()); }
 
   private:
     void SelectZadaniaByGloska(int gloska);

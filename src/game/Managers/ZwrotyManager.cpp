@@ -22,7 +22,9 @@ void ZwrotyManager::SelectZwrotyByGloska(int gloska) {
 }
 
 void ZwrotyManager::Start() {
-    StartWithoutBoards();
+    Prologue();
+    SetPlanszaNrTxt();
+    StartSpokenClips();
 }
 
 }  // namespace brumelka

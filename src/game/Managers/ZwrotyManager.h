@@ -7,8 +7,7 @@
 
 namespace brumelka {
 
-// The phrases game's screen. Until its boards are built it offers the shared header: the phoneme's name, its
-// board picture and the spoken name and task description.
+// The phrases game: a phrase picture, two drop spots and four pieces to drag.
 class ZwrotyManager : public BoardManager {
   public:
     const char* ClassName() const override { return "ZwrotyManager"; }
@@ -25,9 +24,7 @@ class ZwrotyManager : public BoardManager {
   protected:
     void SelectPackByGloska(int gloska) override { SelectZwrotyByGloska(gloska); }
     eng::Clip NameClip() const override { return zwrotyClip; }
-    std::string BoardNumberText() const override {
-        return OfCount(0, static_cast<int>(selectedZwroty.size()));
-    }
+    int BoardCount() const override { return static_cast<int>(selectedZwroty.size()); }
 
   private:
     void SelectZwrotyByGloska(int gloska);
