@@ -59,7 +59,9 @@ class [[nodiscard]] Task {
     }
     Handle Release() { return std::exchange(h_, {}); }
 
-    // co_await task: the awaiting sequence goes on when the awaited one has ended.
+    // co_await task: the awaiting sequence goes on when the awaited one has ended. Only a named task can be
+    // awaited (`Task t = F(); co_await t;`): GCC 12 may destroy twice the temporaries of a co_await
+    // expression, and a task's arguments often hold closures and shared pictures.
     struct Awaiter {
         Handle child;
         bool await_ready() const noexcept { return !child; }
@@ -70,7 +72,8 @@ class [[nodiscard]] Task {
         }
         void await_resume() const noexcept {}
     };
-    Awaiter operator co_await() && { return Awaiter{Release()}; }
+    Awaiter operator co_await() & { return Awaiter{Release()}; }
+    Awaiter operator co_await() && = delete;
 
   private:
     Handle h_;
@@ -129,7 +132,8 @@ struct NextFrame {
     void await_resume() const noexcept {}
 };
 
-// co_await WaitUntil(f): ends on the first later frame on which f() is true, checked once a frame.
+// co_await WaitUntil{f}: ends on the first later frame on which f() is true, checked once a frame. Keep
+// f's captures plain (pointers, numbers): see Task's co_await.
 struct WaitUntil {
     std::function<bool()> condition;
     bool await_ready() const noexcept { return false; }

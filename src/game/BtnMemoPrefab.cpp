@@ -102,8 +102,9 @@ eng::Task BtnMemoPrefab::WaitAndReturn(float duration, float size, eng::Button* 
     // Started bound to `button`: should that tile go first, this ends with it.
     co_await eng::Wait{1};
     eng::Sprite back = memo_kafelek;
-    co_await TileFlip(
+    eng::Task flip = TileFlip(
         button->object(), [button, back] { ImageOf(button).sprite = back; }, FlipAxes{true}, duration, size);
+    co_await flip;
     // A given-up board stays locked until the next one is dealt.
     if (!memoManager->boardLost) button->enabled = true;
 }

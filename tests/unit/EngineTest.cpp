@@ -40,7 +40,8 @@ class Probe : public eng::Component {
     }
     eng::Task AwaitBoth(bool* flag) {
         g_events.push_back("begin " + tag);
-        co_await Nudge(object(), 3);
+        eng::Task nudge = Nudge(object(), 3);
+        co_await nudge;
         co_await eng::WaitUntil{[flag] { return *flag; }};
         g_events.push_back("after " + tag);
     }
