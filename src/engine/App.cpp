@@ -1,4 +1,5 @@
 #include "App.h"
+#include "SceneFile.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -80,11 +81,26 @@ int RunWindow(World& world, const AppOptions& o) {
         world.input.BeginFrame();
         bool idle = world.Idle();
         // Nothing moves and nothing waits: sleep until the next event, so an idle screen costs no battery.
-        bool got = idle ? SDL_WaitEvent(&e) : SDL_PollEvent(&e);
+        // Only timed waits: sleep until the earliest of them ends (or an event comes).
+        bool got = false;
+        bool slept = false;
+        if (idle) {
+            got = SDL_WaitEvent(&e);
+        } else if (world.IdleButForTimedWaits()) {
+            double ms = (world.NextWaitDeadline() - world.time()) * 1000;
+            slept = ms > 20;
+            got = slept ? SDL_WaitEventTimeout(&e, static_cast<int>(ms)) : SDL_PollEvent(&e);
+        } else {
+            got = SDL_PollEvent(&e);
+        }
         Uint64 now = SDL_GetPerformanceCounter();
         double dt = static_cast<double>(now - last) / SDL_GetPerformanceFrequency();
         last = now;
-        if (idle || dt > 0.1) dt = idle ? 1.0 / 60 : 0.1;
+        // After a sleep on a timed wait the clock moves by the real time slept, so the wait ends on time.
+        if (idle)
+            dt = 1.0 / 60;
+        else if (!slept && dt > 0.1)
+            dt = 0.1;
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(sdl, &w, &h);
         int ww = 0, wh = 0;
@@ -197,8 +213,12 @@ int RunApp(const AppOptions& o) {
     try {
         Assets files(o.content);
         nlohmann::json list = files.ReadJson("scenes/scenes.json");
-        if (list.is_array() && !list.empty() && list[0].is_string())
-            early->Start(o.content, ScenePictures(files.ReadJson(list[0].get<std::string>())));
+        if (list.is_array() && !list.empty() && list[0].is_string()) {
+            const std::string first = list[0].get<std::string>();
+            early->Start(o.content, ScenePictures(ExpandSceneIncludes(
+                                        files.ReadJson(first), first,
+                                        [&](const std::string& part) { return files.ReadJson(part); })));
+        }
     } catch (const std::exception&) {
         // Boot reports a broken scene list.
     }

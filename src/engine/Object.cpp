@@ -40,20 +40,28 @@ Vec2 Object::WorldScale() const {
 }
 
 Vec3 Object::WorldPosition() const {
-    if (!parent_) return localPosition;
+    Vec3 local{localPosition.x + anchorOffset_.x, localPosition.y + anchorOffset_.y, localPosition.z};
+    if (!parent_) return local;
     Vec3 p = parent_->WorldPosition();
     Vec2 s = parent_->WorldScale();
-    return {p.x + localPosition.x * s.x, p.y + localPosition.y * s.y, p.z + localPosition.z};
+    return {p.x + local.x * s.x, p.y + local.y * s.y, p.z + local.z};
 }
 
 void Object::SetWorldPosition(Vec3 p) {
     if (!parent_) {
-        localPosition = p;
+        localPosition = {p.x - anchorOffset_.x, p.y - anchorOffset_.y, p.z};
         return;
     }
     Vec3 pp = parent_->WorldPosition();
     Vec2 s = parent_->WorldScale();
-    localPosition = {s.x != 0 ? (p.x - pp.x) / s.x : 0, s.y != 0 ? (p.y - pp.y) / s.y : 0, p.z - pp.z};
+    localPosition = {s.x != 0 ? (p.x - pp.x) / s.x - anchorOffset_.x : 0,
+                     s.y != 0 ? (p.y - pp.y) / s.y - anchorOffset_.y : 0, p.z - pp.z};
+}
+
+void Object::FollowCanvas(Vec2 offset, Vec2 grow) {
+    anchorOffset_ = offset;
+    size = {size.x - grown_.x + grow.x, size.y - grown_.y + grow.y};
+    grown_ = grow;
 }
 
 Component* Object::AddComponent(std::unique_ptr<Component> c) {

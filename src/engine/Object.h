@@ -67,6 +67,17 @@ class Object {
     Vec3 localPosition;
     Vec3 localScale{1, 1, 1};
     Vec2 size{100, 100};
+    // How a child of the canvas follows the canvas past its reference area (taller at 4:3, wider at 20:9):
+    // per axis -1 goes with the left (bottom) edge, 1 with the right (top), 0 stays centred; kAuto takes it
+    // from where the object stands (the outer thirds go with their edge). A stretching object grows with the
+    // canvas along the axes it stays centred in; by default grids do, so boards get the room.
+    static constexpr int kAuto = 2;
+    int anchorX = kAuto, anchorY = kAuto;
+    int stretch = kAuto;  // 0 or 1, or kAuto
+    // Where the canvas has moved it: added to the local position in world coordinates.
+    Vec2 anchorOffset() const { return anchorOffset_; }
+    // The canvas sets how far the object moves and grows; `grow` is added to the designed size.
+    void FollowCanvas(Vec2 offset, Vec2 grow);
 
     World& world() const { return *world_; }
     Object* parent() const { return parent_; }
@@ -113,6 +124,8 @@ class Object {
     bool persistent_ = false;
     uint64_t serial_ = 0;
     std::shared_ptr<char> life_ = std::make_shared<char>(0);
+    Vec2 anchorOffset_{0, 0};
+    Vec2 grown_{0, 0};
 };
 
 template <class T>

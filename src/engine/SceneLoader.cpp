@@ -57,6 +57,13 @@ Object* BuildObject(const json& d, Object* parent, Build& b) {
     if (d.contains("scale") && d["scale"].size() == 2) o->localScale.z = 1;
     Vec3 size = ReadVec3(d.value("size", json()), {100, 100, 0});
     o->size = {size.x, size.y};
+    // "anchor": [x, y], each -1, 0 or 1: the edge of the canvas it goes with; "stretch": grows with it.
+    if (auto a = d.find("anchor");
+        a != d.end() && a->is_array() && a->size() == 2 && (*a)[0].is_number() && (*a)[1].is_number()) {
+        o->anchorX = std::clamp((*a)[0].get<int>(), -1, 1);
+        o->anchorY = std::clamp((*a)[1].get<int>(), -1, 1);
+    }
+    if (auto st = d.find("stretch"); st != d.end() && st->is_boolean()) o->stretch = st->get<bool>() ? 1 : 0;
     std::string where = o->Path();
     try {
         if (auto it = d.find("image"); it != d.end()) {

@@ -59,11 +59,23 @@ void Layout::Arrange() {
     bool fitted = cell.x <= 0 || cell.y <= 0;
     if (fitted) {
         if (cols <= 0) {
+            // The largest cells; among counts within 8 % of them, the one that leaves the fewest
+            // holes in the last row (6 x 5 rather than 8, 8, 8, 6).
             float best = -1;
             for (int c = 1; c <= n; ++c) {
                 float w, h;
                 fit(c, w, h);
-                if (w > best + 0.01f) best = w, cols = c;
+                best = std::max(best, w);
+            }
+            int holes = n + 1;
+            float chosen = -1;
+            for (int c = 1; c <= n; ++c) {
+                float w, h;
+                fit(c, w, h);
+                int empty = ((n + c - 1) / c) * c - n;
+                if (w < best * 0.92f) continue;
+                if (empty < holes || (empty == holes && w > chosen + 0.01f))
+                    holes = empty, chosen = w, cols = c;
             }
         }
         fit(cols, cw, ch);

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "Reflect.h"
+#include "SceneFile.h"
 #include "SceneLoader.h"
 #include "Widgets.h"
 
@@ -25,18 +26,6 @@ SequenceClock& CurrentClock() {
 }
 World* CurrentWorld() {
     return g_world;
-}
-
-float Camera::Scale() const {
-    return std::min(screenW / kWidth, screenH / kHeight);
-}
-Vec2 Camera::ScreenToWorld(float sx, float sy) const {
-    float s = Scale();
-    return {(sx - screenW / 2.0f) / s, -(sy - screenH / 2.0f) / s};
-}
-Vec2 Camera::WorldToScreen(float wx, float wy) const {
-    float s = Scale();
-    return {screenW / 2.0f + wx * s, screenH / 2.0f - wy * s};
 }
 
 World::World(std::string contentRoot) : assets(std::move(contentRoot)), rng_(std::random_device{}()) {
@@ -104,7 +93,8 @@ void World::DoLoadScene(int index) {
     const std::string& file = sceneFiles_.at(index);
     nlohmann::json scene;
     try {
-        scene = assets.ReadJson(file);
+        scene = ExpandSceneIncludes(assets.ReadJson(file), file,
+                                    [this](const std::string& part) { return assets.ReadJson(part); });
     } catch (const ContentFault& f) {
         ReportFault(f.what());
         return;  // the current scene stays
@@ -368,7 +358,36 @@ void World::RunStarts(bool sceneStart) {
     }
 }
 
+void World::FitCanvas() {
+    // A root of the reference size is the canvas: it grows to the window, and its children follow their
+    // edges into the extension.
+    const Vec2 ext = camera.Extension();
+    for (auto& root : roots_) {
+        Object& r = *root;
+        Vec2 designed{r.size.x - r.grown_.x, r.size.y - r.grown_.y};
+        if (r.parent_ || std::fabs(designed.x - Camera::kWidth) > 1 ||
+            std::fabs(designed.y - Camera::kHeight) > 1)
+            continue;
+        r.FollowCanvas({0, 0}, {2 * ext.x, 2 * ext.y});
+        for (auto& child : r.children_) {
+            Object& c = *child;
+            auto side = [](int anchor, float at, float third) {
+                if (anchor != Object::kAuto) return anchor;
+                return at > third ? 1 : at < -third ? -1 : 0;
+            };
+            int ax = side(c.anchorX, c.localPosition.x, Camera::kWidth / 6);
+            int ay = side(c.anchorY, c.localPosition.y, Camera::kHeight / 6);
+            bool stretch = c.stretch == Object::kAuto
+                               ? (c.Get<Layout>() && c.Get<Layout>()->kind == Layout::Kind::Grid)
+                               : c.stretch == 1;
+            c.FollowCanvas({ax * ext.x, ay * ext.y},
+                           {stretch && ax == 0 ? 2 * ext.x : 0, stretch && ay == 0 ? 2 * ext.y : 0});
+        }
+    }
+}
+
 void World::LayoutPass() {
+    FitCanvas();
     ForEachObject([](Object& o) {
         if (!o.ActiveInHierarchy()) return;
         if (auto* l = o.Get<Layout>()) l->Arrange();
@@ -469,8 +488,13 @@ void World::EndOfFrame() {
 }
 
 bool World::Idle() const {
-    if (!sequences_.empty() || pendingScene_ >= 0 || !pendingStart_.empty() || !pendingDestroy_.empty())
-        return false;
+    return sequences_.empty() && IdleButForTimedWaits();
+}
+
+bool World::IdleButForTimedWaits() const {
+    if (pendingScene_ >= 0 || !pendingStart_.empty() || !pendingDestroy_.empty()) return false;
+    for (auto& s : sequences_)
+        if (Innermost(s.handle).promise().wait.kind != WaitState::Kind::Seconds) return false;
     if (input.held() || http.inFlight() > 0) return false;
     bool busy = false;
     ForEachComponent([&](Component& c) {

@@ -12,30 +12,16 @@
 
 #include "Assets.h"
 #include "Audio.h"
+#include "Camera.h"
 #include "Http.h"
 #include "Input.h"
 #include "Object.h"
 #include "Physics.h"
+#include "Template.h"
 
 namespace eng {
 
 class Button;
-
-// The canvas: 3840 x 2160 units, origin at the centre, y up, scaled uniformly to fit the window.
-struct Camera {
-    static constexpr float kWidth = 3840, kHeight = 2160;
-    int screenW = 1920, screenH = 1080;
-    float Scale() const;
-    Vec2 ScreenToWorld(float sx, float sy) const;
-    Vec2 WorldToScreen(float wx, float wy) const;
-};
-
-// A template: an object tree described in a scene file, copied at run time.
-struct Template {
-    std::string sceneFile;
-    nlohmann::json description;
-};
-using TemplateRef = std::shared_ptr<const Template>;
 
 class World {
   public:
@@ -128,8 +114,12 @@ class World {
     void Frame(float dt);
     // Lays out every layout group (also done inside Frame; exposed for the driver and the renderer).
     void LayoutPass();
+    // The canvas grows to the window's shape and its children follow their edges (see Object::anchorX).
+    void FitCanvas();
     // True when the next frame would change nothing unless an event arrives.
     bool Idle() const;
+    // True when only timed waits are pending: nothing changes before the next event or NextWaitDeadline.
+    bool IdleButForTimedWaits() const;
     // Textures die with their renderer: call before destroying it.
     void ReleaseTextures();
     // Game time at which the earliest timed wait ends (infinity when none).

@@ -326,3 +326,69 @@ TEST_F(EngineTest, BrokenSceneReferencesAreFaultsNamingFileAndField) {
 }
 
 }  // namespace
+
+namespace {
+
+// The canvas reaches past its reference area on a screen of another shape; edge controls go with the edges.
+TEST(Canvas, GrowsToTheWindowAndItsChildrenFollowTheirEdges) {
+    test::TempContent content;
+    content.Write("scenes/scenes.json", R"(["scenes/a.json"])");
+    content.Write("scenes/a.json", R"({"objects": [{"name": "Canvas", "size": [3840, 2160], "children": [
+      {"name": "topLeft", "pos": [-1720, 880], "size": [300, 300]},
+      {"name": "title", "pos": [0, 900], "size": [1800, 200]},
+      {"name": "board", "pos": [0, -70], "size": [3640, 1400], "layout": {"type": "grid"}},
+      {"name": "pinned", "pos": [-1720, 880], "size": [300, 300], "anchor": [0, 0]},
+      {"name": "centre", "pos": [100, 100], "size": [300, 300]}]}]})");
+    struct Case {
+        int w, h;
+        float dx, dy;  // how far the canvas reaches past the reference area on each side
+    };
+    for (Case c : {Case{1920, 1080, 0, 0}, Case{1024, 768, 0, 360}, Case{2400, 1080, 480, 0},
+                   Case{1280, 800, 0, 120}}) {
+        eng::World world(content.path());
+        eng::Headless driver(world, c.w, c.h);
+        world.Boot();
+        driver.Frames(1);
+        auto at = [&](const char* n) { return world.FindByNameOrPath(n)->WorldPosition(); };
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        EXPECT_NEAR(at("topLeft").x, -1720 - c.dx, 0.5);
+        EXPECT_NEAR(at("topLeft").y, 880 + c.dy, 0.5);
+        EXPECT_NEAR(at("title").x, 0, 0.5);
+        EXPECT_NEAR(at("title").y, 900 + c.dy, 0.5);
+        EXPECT_NEAR(at("pinned").x, -1720, 0.5);
+        EXPECT_NEAR(at("centre").y, 100, 0.5);
+        eng::Object* board = world.FindByNameOrPath("board");
+        EXPECT_NEAR(board->size.x, 3640 + 2 * c.dx, 0.5);
+        EXPECT_NEAR(board->size.y, 1400 + 2 * c.dy, 0.5);
+        EXPECT_NEAR(board->WorldPosition().y, -70, 0.5);
+        // Moving an anchored object by its world position keeps it where it is put.
+        world.FindByNameOrPath("topLeft")->SetWorldPosition({10, 20, 0});
+        EXPECT_NEAR(at("topLeft").x, 10, 0.01);
+        EXPECT_NEAR(at("topLeft").y, 20, 0.01);
+    }
+}
+
+TEST(SceneParts, AnIncludedPartStandsForItsObjectsWithTheChangesNamed) {
+    test::TempContent content;
+    content.Write("scenes/scenes.json", R"(["scenes/a.json", "scenes/b.json"])");
+    content.Write("scenes/parts/header.json", R"({"objects": [
+      {"name": "txtGameName", "text": {"text": "?"}}, {"name": "btnBack", "pos": [-1720, 880]}]})");
+    content.Write("scenes/parts/loop.json", R"({"objects": [{"include": "scenes/parts/loop.json"}]})");
+    content.Write("scenes/a.json", R"({"objects": [{"name": "Canvas", "children": [
+      {"include": "scenes/parts/header.json", "set": {"txtGameName": {"text": {"text": "Memo"}}}},
+      {"name": "own"}]}]})");
+    content.Write("scenes/b.json", R"({"objects": [{"include": "scenes/parts/loop.json"}]})");
+    eng::World world(content.path());
+    eng::Headless driver(world);
+    world.Boot();
+    EXPECT_EQ(world.FindByNameOrPath("Canvas/txtGameName")->Get<eng::Text>()->text(), "Memo");
+    EXPECT_EQ(world.FindByNameOrPath("Canvas/btnBack")->localPosition.x, -1720);
+    EXPECT_NE(world.FindByNameOrPath("Canvas/own"), nullptr);
+    world.LoadScene(1);
+    driver.Frames(1);
+    EXPECT_EQ(world.sceneIndex(), 0) << "a scene whose part includes itself replaced the one on screen";
+    ASSERT_FALSE(world.faults().empty());
+    EXPECT_NE(world.faults().back().find("includes itself"), std::string::npos) << world.faults().back();
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
+#include <SceneFile.h>
 
 #include <algorithm>
 #include <array>
@@ -519,7 +520,21 @@ class Checker {
             }
             const std::string path = item.get<std::string>();
             if (!Usable(path, kScenesFile, Index("", i)) || !done.insert(Normal(path)).second) continue;
-            if (auto scene = LoadJson(path, kScenesFile, Index("", i))) CheckScene(*scene, path);
+            if (auto scene = LoadJson(path, kScenesFile, Index("", i))) {
+                // Parts of a scene are read as the game reads them.
+                try {
+                    json whole = eng::ExpandSceneIncludes(*scene, path, [&](const std::string& part) {
+                        auto j = LoadJson(part, path, "include");
+                        if (!j) throw eng::ContentFault(path, "include", part + ": cannot be used");
+                        return *j;
+                    });
+                    CheckScene(whole, path);
+                } catch (const eng::ContentFault& f) {
+                    std::string why = f.what();
+                    Fault(f.file(), f.field(),
+                          why.substr(std::min(why.size(), f.file().size() + f.field().size() + 4)));
+                }
+            }
         }
     }
 

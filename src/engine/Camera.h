@@ -1,0 +1,21 @@
+#pragma once
+#include "Math.h"
+
+namespace eng {
+
+// The canvas: a reference area of 3840 x 2160 units, origin at the centre, y up, scaled uniformly so that the
+// whole area always fits the window. The canvas goes on past it in the other direction: taller than the
+// reference on a 4:3 screen, wider on 20:9.
+struct Camera {
+    static constexpr float kWidth = 3840, kHeight = 2160;
+    int screenW = 1920, screenH = 1080;
+    float Scale() const;
+    // The canvas units the window shows: at least the reference area.
+    Vec2 VisibleSize() const;
+    // How far the visible canvas reaches past the reference area, on each side.
+    Vec2 Extension() const;
+    Vec2 ScreenToWorld(float sx, float sy) const;
+    Vec2 WorldToScreen(float wx, float wy) const;
+};
+
+}  // namespace eng
