@@ -1,4 +1,5 @@
 #include "BtnMemoPrefab.h"
+#include "ContentRecords/Gloski.h"
 
 #include "Managers/GameManager.h"
 #include "Managers/MemoManager.h"
@@ -66,7 +67,7 @@ void BtnMemoPrefab::BtnClick() {
         SecondSpriteClicked = memo_ikona;
         SecondClickBtn = btn;
         if (FirstSpriteClicked == SecondSpriteClicked) {
-            gameManager->PlaySound(3);
+            gameManager->PlaySound(sound::Match);
             FirstClickBtn->enabled = false;
             SecondClickBtn->enabled = false;
             SecondClickBtn = nullptr;

@@ -65,10 +65,13 @@ TEST_F(Memo, OpensOnTheEightTileBoardAndSpeaksNameThenTask) {
 }
 
 TEST_F(Memo, EveryBoardHoldsHalfAsManyDifferentPicturesEachTwice) {
-    for (int board : {0, 1, 2, 3, 0, 3}) {
-        memo().SetPanel(board);
-        int panel, n;
-        MemoManager::BoardSize(board, panel, n);
+    struct Board {
+        int number, panel, n;
+    };
+    for (Board b : {Board{0, 0, 8}, Board{1, 1, 16}, Board{2, 2, 24}, Board{3, 3, 30}, Board{0, 0, 8},
+                    Board{3, 3, 30}}) {
+        memo().SetPanel(b.number);
+        const int panel = b.panel, n = b.n;
         auto pairs = Pairs();
         EXPECT_EQ(static_cast<int>(tiles().size()), n);
         EXPECT_EQ(static_cast<int>(pairs.size()), n / 2);

@@ -23,6 +23,7 @@
 
 #include <ContentPath.h>
 #include "Commands.h"
+#include "ContentRecords/Gloski.h"
 #include "ContentRecords/Memo.h"
 #include "ContentRecords/RecordKinds.h"
 #include "ContentRecords/Slowa.h"
@@ -51,11 +52,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-constexpr int kPhonemes = 13;
-constexpr std::array<const char*, kPhonemes> kKeys = {"si", "zi", "ci", "dzi", "s",   "z", "c",
-                                                      "dz", "sz", "zh", "cz",  "dzh", "r"};
-constexpr std::array<const char*, kPhonemes> kLetters = {"Ś",  "Ź",  "Ć", "DŹ", "S",  "Z", "C",
-                                                         "DZ", "SZ", "Ż", "CZ", "DŻ", "R"};
+constexpr int kPhonemes = brumelka::kGloskaCount;
+constexpr auto kKeys = brumelka::kGloskaKeys;
+constexpr auto kLetters = brumelka::kGloskaNames;
 constexpr int kMemoPictures = 15;
 constexpr int kMaxWordBoards = 6;
 constexpr int kYesNoPictures = 2;

@@ -8,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "ContentRecords/Gloski.h"
+
 namespace gen {
 
-inline constexpr int kPhonemeCount = 13;
+inline constexpr int kPhonemeCount = brumelka::kGloskaCount;
 // Position = phoneme index, as everywhere in the game.
-inline constexpr std::array<const char*, kPhonemeCount> kPhonemeKeys = {
-    "si", "zi", "ci", "dzi", "s", "z", "c", "dz", "sz", "zh", "cz", "dzh", "r"};
-inline constexpr std::array<const char*, kPhonemeCount> kPhonemeLetters = {
-    "Ś", "Ź", "Ć", "DŹ", "S", "Z", "C", "DZ", "SZ", "Ż", "CZ", "DŻ", "R"};
+inline constexpr auto kPhonemeKeys = brumelka::kGloskaKeys;
+inline constexpr auto kPhonemeLetters = brumelka::kGloskaNames;
 inline constexpr std::array<const char*, 5> kGameKeys = {"memo", "slowa", "sylaby", "zdania", "zwroty"};
 
 int PhonemeIndexOfKey(std::string_view key);          // -1 when unknown

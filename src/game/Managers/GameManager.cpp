@@ -1,5 +1,7 @@
 #include "Managers/GameManager.h"
 
+#include "ContentRecords/Gloski.h"
+
 #include "Managers/SoundManager.h"
 #include "Reflect.h"
 #include "World.h"
@@ -48,18 +50,16 @@ void GameManager::SelectGloskaLoadGloskaMenu(int numberGloska) {
                                 "GameManager.imgPlanszaNr[" + std::to_string(numberGloska) + "]",
                                 "no board picture for this phoneme");
     imgPlanszaTlo = imgPlanszaNr[numberGloska];
-    LoadScene(2);
+    LoadScene(scene::GloskaMenu);
 }
 
 std::string GameManager::GetGloskaName(int index) {
-    static const char* const kNames[13] = {"Ś",  "Ź",  "Ć", "DŹ", "S",  "Z", "C",
-                                           "DZ", "SZ", "Ż", "CZ", "DŻ", "R"};
-    if (static_cast<unsigned>(index) > 12) return "error";
-    return kNames[index];
+    if (index < 0 || index >= kGloskaCount) return "error";
+    return kGloskaNames[index];
 }
 
 void GameManager::LoadScene(int sceneBuildIndex) {
-    PlaySound(0);  // a failed click ends here: the scene does not change
+    PlaySound(sound::Click);  // a failed click ends here: the scene does not change
     world().LoadScene(sceneBuildIndex);
 }
 

@@ -1,4 +1,5 @@
 #include "Managers/MainMenuManager.h"
+#include "ContentRecords/Gloski.h"
 
 #include "Managers/GameManager.h"
 #include "Reflect.h"
@@ -15,7 +16,7 @@ void MainMenuManager::Start() {
 }
 
 void MainMenuManager::LoadStartScene() {
-    gameManager->LoadScene(0);
+    gameManager->LoadScene(scene::Start);
 }
 
 }  // namespace brumelka

@@ -1,4 +1,5 @@
 #include "Managers/MemoManager.h"
+#include "ContentRecords/Gloski.h"
 
 #include "BtnMemoPrefab.h"
 #include "Format.h"
@@ -133,7 +134,7 @@ void MemoManager::SetPuzzleMatchTxt(int matchPair) {
 
 void MemoManager::WinGame() {
     gamePlay = false;
-    gameManager->PlaySound(2);
+    gameManager->PlaySound(sound::Win);
     StartCoroutine(waitBrawo());
 }
 
@@ -166,7 +167,7 @@ void MemoManager::LostGame() {
     boardLost = true;
     for (eng::Object* tile : respawnsBtnPrefab)
         if (auto* b = tile ? tile->Get<eng::Button>() : nullptr) b->enabled = false;
-    gameManager->PlaySound(1);
+    gameManager->PlaySound(sound::Fail);
     pendingDeal_.Stop();
     pendingDeal_ = StartCoroutine(waitChangePanel(currentPanel));
 }

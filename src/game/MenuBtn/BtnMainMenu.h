@@ -1,4 +1,5 @@
 #pragma once
+#include "ContentRecords/Gloski.h"
 #include "MenuBtn/NavButton.h"
 
 namespace brumelka {
@@ -10,7 +11,7 @@ class BtnMainMenu : public NavButton {
     static void Register();
 
   protected:
-    int TargetScene() const override { return 1; }
+    int TargetScene() const override { return scene::MainMenu; }
 };
 
 }  // namespace brumelka

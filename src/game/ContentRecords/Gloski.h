@@ -1,0 +1,26 @@
+#pragma once
+// The facts every part of Brumelka shares: the thirteen phonemes, the scenes and the sounds, by index.
+#include <array>
+
+namespace brumelka {
+
+inline constexpr int kGloskaCount = 13;
+// Position = phoneme index: the name shown and spoken, and the key of its word list and content folders.
+inline constexpr std::array<const char*, kGloskaCount> kGloskaNames = {"Ś",  "Ź",  "Ć", "DŹ", "S",  "Z", "C",
+                                                                       "DZ", "SZ", "Ż", "CZ", "DŻ", "R"};
+inline constexpr std::array<const char*, kGloskaCount> kGloskaKeys = {
+    "si", "zi", "ci", "dzi", "s", "z", "c", "dz", "sz", "zh", "cz", "dzh", "r"};
+// The phonemes whose words game opens its first board at once: too few words for a board menu.
+inline constexpr int kGloskaDZ = 7, kGloskaDZH = 11;
+
+// Scene indices in the scene list.
+namespace scene {
+inline constexpr int Start = 0, MainMenu = 1, GloskaMenu = 2, Memo = 3, Slowa = 4, Sylaby = 5, Zdania = 6,
+                     Zwroty = 7;
+}
+// Sound indices in the sound player's list.
+namespace sound {
+inline constexpr int Click = 0, Fail = 1, Win = 2, Match = 3;
+}
+
+}  // namespace brumelka
