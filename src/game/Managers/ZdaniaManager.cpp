@@ -1,5 +1,9 @@
 #include "Managers/ZdaniaManager.h"
 
+#include "Managers/GameManager.h"
+#include "TileFlip.h"
+#include "World.h"
+
 namespace brumelka {
 
 namespace {
@@ -8,13 +12,33 @@ const BoardManager::PackTable<ZdaniaManager, ZdaniaManager::Pack> kZdaniaPacks =
     &ZdaniaManager::zdania_4, &ZdaniaManager::zdania_5, &ZdaniaManager::zdania_6,  &ZdaniaManager::zdania_7,
     &ZdaniaManager::zdania_8, &ZdaniaManager::zdania_9, &ZdaniaManager::zdania_10, &ZdaniaManager::zdania_11,
     &ZdaniaManager::zdania_12};
+
+void Show(const eng::Ref<eng::Button>& b, bool shown) {
+    if (b) b->object()->SetActive(shown);
+}
 }  // namespace
 
 void ZdaniaManager::Register() {
     eng::ClassDef<ZdaniaManager> def("ZdaniaManager");
     RegisterShared(def);
     RegisterPacks(def, "zdania", kZdaniaPacks);
-    def.field("zdaniaClip", &ZdaniaManager::zdaniaClip);
+    def.field("zdaniaClip", &ZdaniaManager::zdaniaClip)
+        .field("btnLeft", &ZdaniaManager::btnLeft)
+        .field("btnRight", &ZdaniaManager::btnRight)
+        .field("btnImg1", &ZdaniaManager::btnImg1)
+        .field("btnImg2", &ZdaniaManager::btnImg2)
+        .field("btnImg3", &ZdaniaManager::btnImg3)
+        .field("btnImg4", &ZdaniaManager::btnImg4)
+        .field("imgKafelek", &ZdaniaManager::imgKafelek)
+        .field("imgTxt", &ZdaniaManager::imgTxt)
+        .field("panelZdania", &ZdaniaManager::panelZdania)
+        .method("Btn_1_Click", &ZdaniaManager::Btn_1_Click)
+        .method("Btn_2_Click", &ZdaniaManager::Btn_2_Click)
+        .method("Btn_3_Click", &ZdaniaManager::Btn_3_Click)
+        .method("Btn_4_Click", &ZdaniaManager::Btn_4_Click)
+        .method("BtnLeftClick", &ZdaniaManager::BtnLeftClick)
+        .method("BtnRightClick", &ZdaniaManager::BtnRightClick)
+        .method("PlayTxt", &ZdaniaManager::PlayTxt);
 }
 
 void ZdaniaManager::SelectZadaniaByGloska(int gloska) {
@@ -22,9 +46,139 @@ void ZdaniaManager::SelectZadaniaByGloska(int gloska) {
 }
 
 void ZdaniaManager::Start() {
+    // A screen without one of these still plays what it has; each gap is named once.
+    const std::pair<const char*, bool> needed[] = {{"btnLeft", btnLeft.Set()},
+                                                   {"btnRight", btnRight.Set()},
+                                                   {"btnImg1", btnImg1.Set()},
+                                                   {"btnImg2", btnImg2.Set()},
+                                                   {"btnImg3", btnImg3.Set()},
+                                                   {"btnImg4", btnImg4.Set()},
+                                                   {"imgKafelek", imgKafelek != nullptr},
+                                                   {"imgTxt", imgTxt.Set()},
+                                                   {"panelZdania", panelZdania.Set()}};
+    for (const auto& [name, set] : needed)
+        if (!set)
+            world().ReportFault(eng::ContentFault(world().currentSceneFile(), Field(name), "not set").what());
+
     Prologue();
+    taskNr = 0;
+    taskCount = static_cast<int>(selectedZdania.size());
     SetPlanszaNrTxt();
     StartSpokenClips();
+    SetRandomTaskArrangement();
+    SetTaskPanel();
+}
+
+std::string ZdaniaManager::BoardNumberText() const {
+    return taskCount > 0 ? OfCount(taskNr, taskCount) : "0 / 0";
+}
+
+void ZdaniaManager::SetRandomTaskArrangement() {
+    for (int i = 0; i < static_cast<int>(selectedZdania.size()); ++i) zdaniaListInt.push_back(i);
+    for (int r : DrawWithoutRepeats(world(), zdaniaListInt, taskCount)) zdaniaListRandomInt.push_back(r);
+}
+
+void ZdaniaManager::SetTaskPanel() {
+    Show(btnRight, false);
+    Show(btnLeft, false);
+    if (taskNr + 1 < taskCount) Show(btnRight, true);
+    if (taskNr > 0) Show(btnLeft, true);
+
+    const eng::Ref<eng::Button> tiles[] = {btnImg1, btnImg2, btnImg3, btnImg4};
+    std::shared_ptr<const Zdania> record;
+    if (taskNr >= 0 && taskNr < static_cast<int>(zdaniaListRandomInt.size())) {
+        int r = zdaniaListRandomInt[taskNr];
+        if (r >= 0 && r < static_cast<int>(selectedZdania.size())) record = selectedZdania[r];
+    }
+    if (!record) {
+        // Nothing to show: an empty board, and the sentence control plays nothing.
+        for (const auto& tile : tiles) Show(tile, false);
+        if (imgTxt) imgTxt->sprite = nullptr;
+        imgBtn1 = imgBtn2 = imgBtn3 = imgBtn4 = nullptr;
+        txtClip = nullptr;
+        const std::string field = selectedGloska >= 0 && selectedGloska <= 12
+                                      ? "zdania_" + std::to_string(selectedGloska)
+                                      : "selectedZdania";
+        throw eng::ContentFault(world().currentSceneFile(), Field(field),
+                                selectedZdania.empty() ? "no records, the board stays empty"
+                                                       : "no record for board " + std::to_string(taskNr + 1));
+    }
+
+    const float x[] = {record->xPozChange1, record->xPozChange2, record->xPozChange3, record->xPozChange4};
+    const eng::Sprite pictures[] = {record->GetImage1(), record->GetImage2(), record->GetImage3(),
+                                    record->GetImage4()};
+    for (int i = 0; i < 4; ++i)
+        if (tiles[i]) tiles[i]->object()->localPosition = {x[i], 0, 0};
+    for (const auto& tile : tiles) Show(tile, true);
+    for (const auto& tile : tiles)
+        if (tile && tile->image()) tile->image()->sprite = imgKafelek;
+    for (int i = 0; i < 4; ++i)
+        if (!pictures[i]) Show(tiles[i], false);
+    if (imgTxt) imgTxt->sprite = record->GetTxtImage();
+    imgBtn1 = pictures[0];
+    imgBtn2 = pictures[1];
+    imgBtn3 = pictures[2];
+    imgBtn4 = pictures[3];
+    txtClip = record->GetTxtClip();
+    // Decoded now, so that the sentence plays the moment it is asked for.
+    if (txtClip) txtClip->Preload();
+    StartCoroutine(PanelZdaniaReScale());
+}
+
+void ZdaniaManager::StartFlip(const eng::Ref<eng::Button>& tile, const eng::Sprite& picture) {
+    if (tile) StartCoroutine(WaitPleace(0.0001f, 1, tile, picture), {tile->Life()});
+}
+
+void ZdaniaManager::Btn_1_Click() {
+    StartFlip(btnImg1, imgBtn1);
+}
+void ZdaniaManager::Btn_2_Click() {
+    StartFlip(btnImg2, imgBtn2);
+}
+void ZdaniaManager::Btn_3_Click() {
+    StartFlip(btnImg3, imgBtn3);
+}
+void ZdaniaManager::Btn_4_Click() {
+    StartFlip(btnImg4, imgBtn4);
+}
+
+eng::Task ZdaniaManager::WaitPleace(float duration, float size, eng::Ref<eng::Button> btn,
+                                    eng::Sprite imgBtn) {
+    eng::Object* tile = btn ? btn->object() : nullptr;
+    std::string where = tile ? tile->Path() : std::string("tile");
+    return TileFlip(
+        tile,
+        [this, btn, imgBtn, where] {
+            eng::Image* img = btn ? btn->image() : nullptr;
+            if (!img) throw eng::ContentFault(world().currentSceneFile(), where, "a tile without a picture");
+            img->sprite = img->sprite == imgKafelek ? imgBtn : imgKafelek;
+        },
+        FlipAxes{}, duration, size);
+}
+
+void ZdaniaManager::BtnLeftClick() {
+    // The layout hides the arrow on the first board; a move past it is refused all the same.
+    if (taskNr <= 0) return;
+    taskNr = taskNr - 1;
+    gameManager->PlaySound(0);
+    SetPlanszaNrTxt();
+    SetTaskPanel();
+}
+
+void ZdaniaManager::BtnRightClick() {
+    if (taskNr + 1 >= taskCount) return;
+    taskNr = taskNr + 1;
+    gameManager->PlaySound(0);
+    SetPlanszaNrTxt();
+    SetTaskPanel();
+}
+
+void ZdaniaManager::PlayTxt() {
+    if (gameManager) gameManager->PlaySelectedClip(txtClip);
+}
+
+eng::Task ZdaniaManager::PanelZdaniaReScale() {
+    return ReScale(panelZdania);
 }
 
 }  // namespace brumelka

@@ -1,13 +1,16 @@
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ContentRecords/Zdania.h"
 #include "Managers/BoardManager.h"
+#include "Widgets.h"
 
 namespace brumelka {
 
-// The sentences game: boards in a random order, a sentence picture and four flipping tiles.
+// The sentences game: boards in a random order, a sentence picture with its recording and up to four
+// picture tiles that turn over when tapped. Nothing is judged.
 class ZdaniaManager : public BoardManager {
   public:
     const char* ClassName() const override { return "ZdaniaManager"; }
@@ -19,14 +22,48 @@ class ZdaniaManager : public BoardManager {
         zdania_10, zdania_11, zdania_12;
     Pack selectedZdania;
     eng::Clip zdaniaClip;
+    eng::Ref<eng::Button> btnLeft, btnRight;
+    eng::Ref<eng::Button> btnImg1, btnImg2, btnImg3, btnImg4;
+    eng::Sprite imgKafelek;
+    eng::Ref<eng::Image> imgTxt;
+    eng::Ref<eng::Object> panelZdania;
+    // Record indices not yet drawn into the board order; the board order itself (board n shows record
+    // zdaniaListRandomInt[n] of selectedZdania).
+    std::vector<int> zdaniaListInt;
+    std::vector<int> zdaniaListRandomInt;
+    int taskNr = 0;
+    int taskCount = 0;
+    // The pictures behind the tiles of the board on screen, and its sentence recording.
+    eng::Sprite imgBtn1, imgBtn2, imgBtn3, imgBtn4;
+    eng::Clip txtClip;
+
+    void Btn_1_Click();
+    void Btn_2_Click();
+    void Btn_3_Click();
+    void Btn_4_Click();
+    void BtnLeftClick();
+    void BtnRightClick();
+    void PlayTxt();
+
+    // The tile flip of one tile: `imgBtn` is the picture it turns up, fixed when the flip starts.
+    eng::Task WaitPleace(float duration, float size, eng::Ref<eng::Button> btn, eng::Sprite imgBtn);
+    eng::Task PanelZdaniaReScale();
 
   protected:
     void SelectPackByGloska(int gloska) override { SelectZadaniaByGloska(gloska); }
     eng::Clip NameClip() const override { return zdaniaClip; }
-    int BoardCount() const override { return static_cast<int>(selectedZdania.size()); }
+    // An empty pack reads "0 / 0" rather than a board 1 that is not there.
+    std::string BoardNumberText() const override;
+    int BoardIndex() const override { return taskNr; }
+    int BoardCount() const override { return taskCount; }
 
   private:
     void SelectZadaniaByGloska(int gloska);
+    void SetRandomTaskArrangement();
+    void SetTaskPanel();
+    void StartFlip(const eng::Ref<eng::Button>& tile, const eng::Sprite& picture);
+    // Where a fault of this screen's set-up is reported: the scene file and the field.
+    std::string Field(const std::string& name) const { return "ZdaniaManager." + name; }
 };
 
 }  // namespace brumelka
