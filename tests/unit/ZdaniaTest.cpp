@@ -27,8 +27,7 @@ class ZdaniaContent {
         const fs::path built = BRUMELKA_CONTENT;
         for (const char* d : {"fonts", "img", "snd", "ui", "packs"})
             fs::create_directory_symlink(built / d, dir.dir / d);
-        for (const auto& scene : fs::directory_iterator(built / "scenes"))
-            fs::copy_file(scene.path(), dir.dir / "scenes" / scene.path().filename());
+        fs::copy(built / "scenes", dir.dir / "scenes", fs::copy_options::recursive);
         json list = json::array();
         for (size_t i = 0; i < records.size(); ++i) {
             std::string path = "test/Zdania_" + std::to_string(i + 1) + ".json";
