@@ -95,17 +95,28 @@ Object* Headless::Find(const std::string& key) const {
     return found;
 }
 
+void Headless::AwaitSettledPointer() {
+    while (world_.input.settling() && !quit_ && !world_.quitRequested()) Step();
+}
+
+void Headless::TapAt(Vec2 w) {
+    AwaitSettledPointer();
+    Press(w);
+    Release();
+}
+
 bool Headless::Tap(const std::string& name) {
+    AwaitSettledPointer();
     world_.LayoutPass();
     Object* o = Find(name);
     if (!o) return false;
     Vec3 p = o->WorldPosition();
-    Press({p.x, p.y});
-    Release();
+    TapAt({p.x, p.y});
     return true;
 }
 
 bool Headless::Drag(const std::string& from, const std::string& to) {
+    AwaitSettledPointer();
     world_.LayoutPass();
     Object* a = Find(from);
     Object* b = Find(to);

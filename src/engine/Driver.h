@@ -32,6 +32,11 @@ class Headless {
     void Press(Vec2 world);
     void Move(Vec2 world);
     void Release();
+    // Taps and drags come as a person's would: once the pointer has settled after a scene change (at most
+    // Input::kSettleSeconds of frames), unlike the bare Press, Move and Release.
+    void AwaitSettledPointer();
+    // Press on a world point, release on the next frame.
+    void TapAt(Vec2 world);
     // Press on the centre of the first active object of that name (or path), release on the next frame.
     bool Tap(const std::string& name);
     bool Drag(const std::string& from, const std::string& to);

@@ -1,16 +1,28 @@
 #include "Input.h"
 
+#include <utility>
+
 namespace eng {
 
 void Input::Press(Vec2 screen) {
     position_ = screen;
-    if (!held_) pressedThisFrame_ = true;
+    if (held_) return;
     held_ = true;
+    if (settling())
+        swallowing_ = true;
+    else
+        pressedThisFrame_ = true;
 }
 
 void Input::Release() {
-    if (held_) releasedThisFrame_ = true;
+    if (!held_) return;
     held_ = false;
+    if (!std::exchange(swallowing_, false)) releasedThisFrame_ = true;
+}
+
+void Input::Settle(double until) {
+    settleUntil_ = until;
+    if (held_) swallowing_ = true;
 }
 
 void Input::HandleEvent(const SDL_Event& e, int w, int h) {

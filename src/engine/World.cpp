@@ -101,7 +101,10 @@ void World::DoLoadScene(int index) {
     }
     // The new scene's pictures decode on worker threads while the old scene goes.
     assets.Prefetch(ScenePictures(scene));
+    // A press that belongs to the screen that goes reaches nothing on the new one: neither the finger still
+    // down nor the rest of a double tap.
     pressedButton_ = nullptr;
+    if (sceneIndex_ >= 0) input.Settle(clock_.time + Input::kSettleSeconds);
     // Pending removals in the old scene go with it; those under a persistent root still happen.
     auto rootOf = [](Object* o) {
         while (o->parent_) o = o->parent_;
@@ -485,10 +488,13 @@ void World::EndOfFrame() {
         int index = std::exchange(pendingScene_, -1);
         DoLoadScene(index);
     }
+    // The events up to the next frame arrive at this frame's time.
+    input.SetTime(clock_.time);
 }
 
 bool World::Idle() const {
-    return sequences_.empty() && IdleButForTimedWaits();
+    // The pointer's settle ends at a deadline, as a timed wait does.
+    return sequences_.empty() && !input.settling() && IdleButForTimedWaits();
 }
 
 bool World::IdleButForTimedWaits() const {
@@ -511,7 +517,7 @@ void World::ReleaseTextures() {
 }
 
 double World::NextWaitDeadline() const {
-    double best = std::numeric_limits<double>::infinity();
+    double best = input.settling() ? input.settleUntil() : std::numeric_limits<double>::infinity();
     for (auto& s : sequences_) {
         const WaitState& w = Innermost(s.handle).promise().wait;
         if (w.kind == WaitState::Kind::Seconds)

@@ -110,7 +110,8 @@ class World {
     //   4. Start of components created since the last frame, then per-frame updates in creation order
     //   5. web requests polled, then sequences whose wait has ended resume
     //   6. render (by the caller, after Frame returns)
-    //   7. end of frame: removals take effect; a requested scene load happens
+    //   7. end of frame: removals take effect; a requested scene load happens, and the pointer settles
+    //      (Input::Settle): the press held then and those of the next 0.3 s reach nothing
     void Frame(float dt);
     // Lays out every layout group (also done inside Frame; exposed for the driver and the renderer).
     void LayoutPass();
@@ -122,7 +123,7 @@ class World {
     bool IdleButForTimedWaits() const;
     // Textures die with their renderer: call before destroying it.
     void ReleaseTextures();
-    // Game time at which the earliest timed wait ends (infinity when none).
+    // Game time at which the earliest timed wait, or the pointer's settle, ends (infinity when none).
     double NextWaitDeadline() const;
 
     // The topmost button under a world point, for pointer presses.

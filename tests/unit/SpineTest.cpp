@@ -89,6 +89,83 @@ TEST(Spine, EachSceneChangeClicksOnceAndQuittingIsSilent) {
     EXPECT_EQ(g.world.audio.log().size(), sounds) << "the quit button made a sound";
 }
 
+// A child's quick taps on one spot: a press every `everyFrames` frames, each held for three frames.
+void TapsInARow(test::GameRun& g, const std::string& name, int taps, int everyFrames) {
+    g.driver.AwaitSettledPointer();
+    g.world.LayoutPass();
+    eng::Vec3 p = g.Must(name).WorldPosition();
+    for (int i = 0; i < taps; ++i) {
+        uint64_t pressedAt = g.world.frame();
+        g.driver.Press({p.x, p.y});
+        g.driver.Frames(2);
+        g.driver.Release();
+        if (i + 1 < taps) g.driver.Frames(static_cast<int>(pressedAt + everyFrames - g.world.frame()));
+    }
+    g.driver.Frames(30);
+}
+
+TEST(Spine, QuickTapsAfterASceneChangeDoNotFallThroughToTheNextScreen) {
+    struct Case {
+        const char* what;
+        const char* game;  // opened first, through the menus; null: the main menu
+        const char* button;
+        int taps, everyFrames;
+        int scene;  // where the taps end
+    };
+    for (Case c : {
+             // About 130 ms between the taps: the taps after the first land in the settle time.
+             Case{"double tap on \u015A", nullptr, "btnGloska0", 2, 8, 2},
+             Case{"triple tap on back", "btnGameMemo", "btnGloskaMainMenu", 3, 8, 2},
+             Case{"triple tap on back in the phrases", "btnGameZwroty", "btnGloskaMainMenu", 3, 8, 2},
+             // Taps a person means, once the new screen has settled, each land.
+             Case{"two slow taps on back", "btnGameMemo", "btnGloskaMainMenu", 2, 24, 1},
+             Case{"three slow taps on back", "btnGameSlowa", "btnGloskaMainMenu", 3, 24, 0},
+         }) {
+        test::GameRun g;
+        g.Tap("btnAppStart");
+        if (c.game) {
+            g.Tap("btnGloska0");
+            g.Tap(c.game);
+        }
+        int before = g.Plays(kClick);
+        TapsInARow(g, c.button, c.taps, c.everyFrames);
+        EXPECT_EQ(g.world.sceneIndex(), c.scene) << c.what;
+        int changes = c.scene == 2 ? 1 : c.taps;
+        EXPECT_EQ(g.Plays(kClick), before + changes) << c.what << ": a swallowed tap still clicked";
+        // The screen it ended on answers a tap.
+        g.Tap(c.scene == 2 ? "btnGameMemo" : c.scene == 1 ? "btnGloska3" : "btnAppStart");
+        EXPECT_NE(g.world.sceneIndex(), c.scene) << c.what;
+    }
+}
+
+TEST(Spine, APressHeldAcrossASceneChangeReachesNothingOnTheNewScreen) {
+    test::GameRun g;
+    g.Tap("btnAppStart");
+    g.world.LayoutPass();
+    // The finger rests where the phoneme menu has its memory game button.
+    g.world.LoadScene(2);
+    g.driver.Frames(1);
+    g.world.LayoutPass();
+    eng::Vec3 memo = g.Must("btnGameMemo").WorldPosition();
+    g.world.LoadScene(1);
+    g.driver.Frames(30);
+    g.driver.Press({memo.x, memo.y});
+    g.world.LoadScene(2);  // the scene changes under the finger, as a timed move would change it
+    g.driver.Frames(60);
+    auto* button = g.Must("btnGameMemo").Get<eng::Button>();
+    EXPECT_FALSE(button->pressed);
+    EXPECT_FALSE(g.world.input.held());
+    g.driver.Release();
+    g.driver.Frames(10);
+    EXPECT_EQ(g.world.sceneIndex(), 2) << "the press from the old screen clicked on the new one";
+    // The next press is the user's own.
+    g.driver.Press({memo.x, memo.y});
+    EXPECT_TRUE(button->pressed);
+    g.driver.Release();
+    g.driver.Frames(1);
+    EXPECT_EQ(g.world.sceneIndex(), 3);
+}
+
 TEST(Spine, LoadingTheStartSceneAgainKeepsTheFirstControllerAndItsPhoneme) {
     test::GameRun g;
     GameManager* first = &g.Controller<GameManager>();

@@ -44,10 +44,10 @@ class GameRun {
         if (!driver.Tap(name)) throw std::runtime_error("cannot tap " + name);
     }
     void Tap(eng::Object* o) {
+        driver.AwaitSettledPointer();
         world.LayoutPass();
         eng::Vec3 p = o->WorldPosition();
-        driver.Press({p.x, p.y});
-        driver.Release();
+        driver.TapAt({p.x, p.y});
     }
     // The frame of the last play of a clip, or 0.
     uint64_t LastPlay(const std::string& clip) const {
