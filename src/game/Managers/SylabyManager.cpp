@@ -1,5 +1,11 @@
 #include "Managers/SylabyManager.h"
 
+#include <algorithm>
+
+#include "Fault.h"
+#include "Managers/GameManager.h"
+#include "World.h"
+
 namespace brumelka {
 
 namespace {
@@ -8,15 +14,30 @@ const BoardManager::PackTable<SylabyManager, SylabyManager::Pack> kSylabyPacks =
     &SylabyManager::sylaby_4, &SylabyManager::sylaby_5, &SylabyManager::sylaby_6,  &SylabyManager::sylaby_7,
     &SylabyManager::sylaby_8, &SylabyManager::sylaby_9, &SylabyManager::sylaby_10, &SylabyManager::sylaby_11,
     &SylabyManager::sylaby_12};
+
+eng::Object* ObjectOf(eng::Button* b) {
+    return b ? b->object() : nullptr;
+}
+
+int Size(const std::vector<eng::Ref<eng::Button>>& list) {
+    return static_cast<int>(list.size());
+}
 }  // namespace
 
 void SylabyManager::Register() {
     eng::ClassDef<SylabyManager> def("SylabyManager");
     RegisterShared(def);
     RegisterPacks(def, "sylaby", kSylabyPacks);
-    def.field("btnSylaby", &SylabyManager::btnSylaby);
-    def.field("btnImg", &SylabyManager::btnImg);
-    def.field("sylabyClip", &SylabyManager::sylabyClip);
+    def.field("btnSylaby", &SylabyManager::btnSylaby)
+        .field("btnImg", &SylabyManager::btnImg)
+        .field("btnLeft", &SylabyManager::btnLeft)
+        .field("btnRight", &SylabyManager::btnRight)
+        .field("sylabyClip", &SylabyManager::sylabyClip)
+        .field("panelSylaby", &SylabyManager::panelSylaby)
+        .method("BtnSylabyClick", &SylabyManager::BtnSylabyClick)
+        .method("BtnImgClick", &SylabyManager::BtnImgClick)
+        .method("BtnLeftClick", &SylabyManager::BtnLeftClick)
+        .method("BtnRightClick", &SylabyManager::BtnRightClick);
 }
 
 void SylabyManager::SelectSylabyByGloska(int gloska) {
@@ -25,8 +46,155 @@ void SylabyManager::SelectSylabyByGloska(int gloska) {
 
 void SylabyManager::Start() {
     Prologue();
+    taskNumber = 0;
+    taskCount = static_cast<int>(selectedSylaby.size());
+    const Sylaby* first = CurrentPack();
+    selectedSylabyCount = first ? first->GetSylabyCount() : 0;
+    // The left arrow goes; so does the right one when there is no second board to lead to.
+    ShowArrows(ObjectOf(btnLeft), ObjectOf(btnRight), taskNumber, taskCount);
+    BtnImgDeactive();
     SetPlanszaNrTxt();
+    CreateTask();
     StartSpokenClips();
+}
+
+void SylabyManager::CreateTask() {
+    for (eng::Button* b : btnSylaby)
+        if (b) {
+            b->object()->SetActive(false);
+            b->object()->localScale = {1, 1, 1};
+        }
+    answerPop_.Stop();
+    for (eng::Button* b : btnImg)
+        if (b) {
+            b->object()->SetActive(false);
+            b->object()->localScale = {1, 1, 1};
+        }
+    if (const Sylaby* pack = CurrentPack()) {
+        if (selectedSylabyCount > Size(btnSylaby))
+            Fault(pack->file(), "sylabyImage",
+                  std::to_string(selectedSylabyCount) + " syllables, the scene has " +
+                      std::to_string(btnSylaby.size()) + " syllable buttons; the rest are not shown");
+        if (selectedSylabyCount > Size(btnImg))
+            Fault(pack->file(), "sylabyImage",
+                  std::to_string(selectedSylabyCount) + " syllables, the scene has " +
+                      std::to_string(btnImg.size()) + " answer buttons; the rest have none");
+        const eng::Sprite answer = AnswerPicture(*pack, 1);
+        for (int k = 0; k < selectedSylabyCount; ++k) {
+            if (k < Size(btnSylaby) && btnSylaby[k]) {
+                btnSylaby[k]->object()->SetActive(true);
+                if (eng::Image* img = btnSylaby[k]->image()) img->sprite = pack->GetSylabaSprite(k);
+            }
+            if (k < Size(btnImg) && btnImg[k]) {
+                btnImg[k]->object()->SetActive(true);
+                if (eng::Image* img = btnImg[k]->image()) img->sprite = answer;
+            }
+            // Decoded with the board, so that a tap never waits for a file.
+            if (eng::Clip clip = pack->GetClip(k)) clip->Preload();
+        }
+    }
+    if (panelSylaby) {
+        // A board laid out while the last one still pops in takes over the panel.
+        popIn_.Stop();
+        popIn_ = StartCoroutine(PanelZadaniaReScale(), {panelSylaby->Life()});
+    }
+}
+
+eng::Task SylabyManager::PanelZadaniaReScale() {
+    return ReScale(panelSylaby);
+}
+
+void SylabyManager::BtnSylabyClick(int index) {
+    const Sylaby* pack = CurrentPack();
+    if (!pack) return;
+    if (index < 0 || index >= selectedSylabyCount) {
+        Fault(world().currentSceneFile(), object()->Path() + "/SylabyManager.BtnSylabyClick",
+              "no syllable " + std::to_string(index) + " on " + pack->file());
+        return;
+    }
+    selectedClip = pack->GetClip(index);
+    if (selectedClip)
+        gameManager->PlaySelectedClip(selectedClip);
+    else
+        gameManager->PlaySound(1);
+    BtnImgDeactive();
+    BtnImgActive(index);
+    PopAnswer(index);
+}
+
+void SylabyManager::PopAnswer(int index) {
+    // The answer it takes over from may still be growing: it ends at full size.
+    if (answerPop_.Running() && poppedAnswer_) poppedAnswer_->localScale = {1, 1, 1};
+    answerPop_.Stop();
+    if (index >= Size(btnImg) || !btnImg[index]) return;
+    poppedAnswer_ = btnImg[index]->object();
+    answerPop_ = StartCoroutine(ReScale(poppedAnswer_), {poppedAnswer_->Life()});
+}
+
+void SylabyManager::BtnImgClick(int index) {
+    if (index < 0 || index >= Size(btnImg) || !btnImg[index] || !btnImg[index]->image()) {
+        Fault(world().currentSceneFile(), object()->Path() + "/SylabyManager.BtnImgClick",
+              "no answer button " + std::to_string(index));
+        return;
+    }
+    const Sylaby* pack = CurrentPack();
+    if (!pack) return;
+    gameManager->PlaySound(0);
+    eng::Image* img = btnImg[index]->image();
+    const eng::Sprite one = AnswerPicture(*pack, 1);
+    img->sprite = img->sprite == one ? AnswerPicture(*pack, 0) : one;
+}
+
+void SylabyManager::BtnImgActive(int index) {
+    if (index >= 0 && index < Size(btnImg) && btnImg[index]) btnImg[index]->interactable = true;
+}
+
+void SylabyManager::BtnImgDeactive() {
+    for (eng::Button* b : btnImg)
+        if (b) b->interactable = false;
+}
+
+void SylabyManager::BtnLeftClick() {
+    GoToTask(taskNumber - 1);
+}
+
+void SylabyManager::BtnRightClick() {
+    GoToTask(taskNumber + 1);
+}
+
+void SylabyManager::GoToTask(int to) {
+    // Only a board of the pack: an arrow that should have gone leads nowhere.
+    if (to < 0 || to >= taskCount) return;
+    gameManager->PlaySound(0);
+    taskNumber = to;
+    ShowArrows(ObjectOf(btnLeft), ObjectOf(btnRight), taskNumber, taskCount);
+    const Sylaby* pack = CurrentPack();
+    selectedSylabyCount = pack ? pack->GetSylabyCount() : 0;
+    SetPlanszaNrTxt();
+    CreateTask();
+    BtnImgDeactive();
+}
+
+const Sylaby* SylabyManager::CurrentPack() {
+    const std::string field = object()->Path() + "/SylabyManager.sylaby_" + std::to_string(selectedGloska);
+    if (taskNumber < 0 || taskNumber >= static_cast<int>(selectedSylaby.size())) {
+        Fault(world().currentSceneFile(), field,
+              selectedSylaby.empty() ? "no boards" : "no board " + std::to_string(taskNumber + 1));
+        return nullptr;
+    }
+    const Sylaby* pack = selectedSylaby[static_cast<size_t>(taskNumber)].get();
+    if (!pack) Fault(world().currentSceneFile(), field + "[" + std::to_string(taskNumber) + "]", "no record");
+    return pack;
+}
+
+eng::Sprite SylabyManager::AnswerPicture(const Sylaby& pack, int which) {
+    if (which < pack.GetYesNoCount()) return pack.GetYesNoSprite(which);
+    Fault(pack.file(), "sylabyImageYesNo", "no answer picture " + std::to_string(which));
+    return nullptr;
+}
+
+void SylabyManager::Fault(const std::string& file, const std::string& field, const std::string& why) {
+    world().ReportFault(eng::ContentFault(file, field, why).what());
 }
 
 }  // namespace brumelka
