@@ -54,6 +54,21 @@ TEST_P(CheckBreakageTest, ReportsExactlyOneFault) {
     EXPECT_EQ(faults[0].rfind(GetParam().fault, 0), 0u) << faults[0];
 }
 
+// Gives the sentences screen two 600-unit tiles in a row at x 50 and the record's first tile the position x1
+// (its second stays at -0.5).
+void WithSentenceTiles(const fs::path& d, float x1) {
+    EditJson(d, "scenes/games.json", [](json& j) {
+        j["objects"][0]["children"].push_back(
+            {{"name", "tiles"},
+             {"pos", {50, -400}},
+             {"children",
+              {{{"name", "tile1"}, {"size", {600, 600}}}, {{"name", "tile2"}, {"size", {600, 600}}}}}});
+        j["objects"][1]["components"][3]["fields"]["btnImg1"] = "tile1";
+        j["objects"][1]["components"][3]["fields"]["btnImg2"] = "Canvas/tiles/tile2";
+    });
+    EditJson(d, "packs/p/Zdania.json", [x1](json& j) { j["xPozChange1"] = x1; });
+}
+
 const Breakage kBreakages[] = {
     {"memo_with_14_pictures",
      [](const fs::path& d) { EditJson(d, "packs/p/Memo.json", [](json& j) { j["ikons"].erase(14); }); },
@@ -151,6 +166,10 @@ const Breakage kBreakages[] = {
                   [](json& j) { j["objects"][1]["components"][1]["fields"]["sndOk"] = "snd/none.wav"; });
      },
      "scenes/games.json: Managers.SlowaManager.sndOk: snd/none.wav: no such file"},
+    {"zdania_tiles_that_overlap", [](const fs::path& d) { WithSentenceTiles(d, 0.5f); },
+     "packs/p/Zdania.json: xPozChange2: tile 2 overlaps tile 1 (centres 1 apart, 600 needed)"},
+    {"zdania_tile_past_the_screen_edge", [](const fs::path& d) { WithSentenceTiles(d, 1700); },
+     "packs/p/Zdania.json: xPozChange1: tile 1 reaches past the edge of the screen (its centre at 1750"},
     {"missing_scene_list", [](const fs::path& d) { fs::remove(d / "scenes/scenes.json"); },
      "scenes/scenes.json: no such file"},
 };
