@@ -2,6 +2,7 @@
 
 #include "BtnGloskaMenu.h"
 #include "BtnMemoPrefab.h"
+#include "BtnSlowoPrefab.h"
 #include "Managers/GameManager.h"
 #include "Managers/MainMenuManager.h"
 #include "Managers/MemoManager.h"
@@ -36,6 +37,7 @@ void RegisterGameClasses() {
     MemoManager::Register();
     BtnMemoPrefab::Register();
     SlowaManager::Register();
+    BtnSlowoPrefab::Register();
     SylabyManager::Register();
     ZdaniaManager::Register();
     ZwrotyManager::Register();

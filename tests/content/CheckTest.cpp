@@ -127,6 +127,34 @@ const Breakage kBreakages[] = {
          EditJson(d, "packs/p/slowa.json", [](json& j) { j.push_back("packs/p/Slowa_2.json"); });
      },
      "packs/p/slowa.json: 3 records, more than the scene's 2 board buttons"},
+    {"slowa_with_more_records_than_board_panels",
+     [](const fs::path& d) {
+         EditJson(d, "scenes/games.json", [](json& j) {
+             j["objects"][1]["components"][1]["fields"]["panels"] =
+                 json::array({"Canvas", "Canvas/btnMenu0"});
+         });
+     },
+     "packs/p/slowa.json: 2 records, more than the scene's 1 board panel"},
+    {"slowa_board_with_more_pictures_than_a_board_holds",
+     [](const fs::path& d) {
+         EditJson(d, "scenes/games.json",
+                  [](json& j) { j["objects"][1]["components"][1]["fields"]["maxButtonsCount"] = 1; });
+     },
+     "packs/p/Slowa_1.json: slowaImage: 2 pictures, more than the 1 tile a board holds"},
+    {"slowa_board_limit_not_a_count",
+     [](const fs::path& d) {
+         EditJson(d, "scenes/games.json",
+                  [](json& j) { j["objects"][1]["components"][1]["fields"]["maxButtonsCount"] = "12"; });
+     },
+     "scenes/games.json: Managers.SlowaManager.maxButtonsCount: expected a whole number from 0"},
+    {"slowa_menu_with_31_pictures",
+     [](const fs::path& d) {
+         EditJson(d, "scenes/games.json", [](json& j) {
+             j["objects"][1]["components"][1]["fields"]["imgBtnMenu"] =
+                 json(std::vector<std::string>(31, "ui/button.png"));
+         });
+     },
+     "scenes/games.json: Managers.SlowaManager.imgBtnMenu: 31 pictures, at least 32 needed"},
     {"slowa_with_no_records",
      [](const fs::path& d) { test::WriteJson(d, "packs/p/slowa.json", json::array()); },
      "packs/p/slowa.json: no records, at least one needed"},

@@ -59,6 +59,7 @@ constexpr auto kKeys = brumelka::kGloskaKeys;
 constexpr auto kLetters = brumelka::kGloskaNames;
 constexpr int kMemoPictures = 15;
 constexpr int kMaxWordBoards = 6;
+constexpr int kWordMenuPictures = 32;
 constexpr int kYesNoPictures = 2;
 constexpr int kDragPictures = 4;
 constexpr int kGreyPictures = 2;
@@ -746,6 +747,38 @@ class Checker {
         return static_cast<int>(value->size());
     }
 
+    // The length of an optional list field, or nullopt when it is not set.
+    std::optional<int> OptionalListCount(const ManagerUse& use, const char* field) {
+        const json* value = Member(use.fields, field);
+        if (!value) return std::nullopt;
+        if (!value->is_array()) {
+            Fault(use.scene, use.label + "." + field, "expected a list, " + Got(*value));
+            return std::nullopt;
+        }
+        return static_cast<int>(value->size());
+    }
+
+    // An optional count field above zero, or nullopt when it is not set (or 0, no limit).
+    std::optional<int> OptionalLimit(const ManagerUse& use, const char* field) {
+        const json* value = Member(use.fields, field);
+        if (!value) return std::nullopt;
+        if (!value->is_number_integer() || value->get<long long>() < 0) {
+            Fault(use.scene, use.label + "." + field, "expected a whole number from 0, " + Got(*value));
+            return std::nullopt;
+        }
+        const long long n = value->get<long long>();
+        if (n == 0) return std::nullopt;
+        return static_cast<int>(std::min<long long>(n, 1 << 30));
+    }
+
+    // The words screen's board-menu pictures: every phoneme's entries, in the menu's fixed order.
+    void CheckWordMenu(const ManagerUse& use) {
+        if (auto pictures = OptionalListCount(use, "imgBtnMenu"); pictures && *pictures < kWordMenuPictures)
+            Fault(
+                use.scene, use.label + ".imgBtnMenu",
+                Plural(*pictures, "picture") + ", at least " + std::to_string(kWordMenuPictures) + " needed");
+    }
+
     static void FillEntries(PackList& pack, const json& list, std::vector<std::string>& faults) {
         for (std::size_t i = 0; i < list.size(); ++i) {
             const std::string where = Index(pack.field, i);
@@ -815,8 +848,14 @@ class Checker {
     }
 
     void CheckManager(const ManagerUse& use, bool summarize) {
-        std::optional<int> btnMenu, btnSylaby, btnImg;
-        if (use.game->game == Game::Slowa) btnMenu = ButtonCount(use, "btnMenu");
+        std::optional<int> btnMenu, btnSylaby, btnImg, boardPanels, maxTiles;
+        if (use.game->game == Game::Slowa) {
+            btnMenu = ButtonCount(use, "btnMenu");
+            // panels: the board menu, then one panel a board.
+            if (auto panels = OptionalListCount(use, "panels")) boardPanels = std::max(0, *panels - 1);
+            maxTiles = OptionalLimit(use, "maxButtonsCount");
+            CheckWordMenu(use);
+        }
         if (use.game->game == Game::Sylaby) {
             btnSylaby = ButtonCount(use, "btnSylaby");
             btnImg = ButtonCount(use, "btnImg");
@@ -856,6 +895,17 @@ class Checker {
                         Fault(pack.file, pack.field,
                               Plural(count, "record") + ", more than the scene's " +
                                   Plural(*btnMenu, "board button") + " " + Scope(use, "btnMenu"));
+                    else if (boardPanels && count > *boardPanels)
+                        Fault(pack.file, pack.field,
+                              Plural(count, "record") + ", more than the scene's " +
+                                  Plural(*boardPanels, "board panel") + " " + Scope(use, "panels"));
+                    if (maxTiles)
+                        for (const auto& record : records)
+                            if (record && record->GetSlowaCount() > *maxTiles)
+                                Fault(record->file(), "slowaImage",
+                                      Plural(record->GetSlowaCount(), "picture") + ", more than the " +
+                                          Plural(*maxTiles, "tile") + " a board holds " +
+                                          Scope(use, "maxButtonsCount"));
                     std::string words;
                     for (const auto& record : records)
                         words += (words.empty() ? "" : ", ") +

@@ -1,0 +1,51 @@
+#include "BtnSlowoPrefab.h"
+
+#include "Managers/GameManager.h"
+#include "Reflect.h"
+#include "TileFlip.h"
+
+namespace brumelka {
+
+void BtnSlowoPrefab::Register() {
+    eng::ClassDef<BtnSlowoPrefab>("BtnSlowoPrefab")
+        .field("imgKafelek", &BtnSlowoPrefab::imgKafelek)
+        .method("BtnClick", &BtnSlowoPrefab::BtnClick);
+}
+
+eng::Image* BtnSlowoPrefab::Face() const {
+    eng::Image* img = btn ? btn->image() : nullptr;
+    if (!img)
+        throw eng::ContentFault(world().currentSceneFile(), object()->Path() + ".BtnSlowoPrefab",
+                                "a tile needs a button with a picture");
+    return img;
+}
+
+void BtnSlowoPrefab::Awake() {
+    btn = Get<eng::Button>();
+    if (btn && btn->image()) btn->image()->sprite = imgKafelek;
+}
+
+void BtnSlowoPrefab::Start() {
+    gameManager = FindGameManager(world());
+}
+
+bool BtnSlowoPrefab::FaceDown() const {
+    return Face()->sprite == imgKafelek;
+}
+
+void BtnSlowoPrefab::BtnClick() {
+    StartCoroutine(WaitPleace(0.0001f, 1));
+}
+
+eng::Task BtnSlowoPrefab::WaitPleace(float duration, float size) {
+    if (FaceDown() && gameManager) gameManager->PlaySelectedClip(selectedClip);
+    return TileFlip(
+        object(),
+        [this] {
+            eng::Image* face = Face();
+            face->sprite = face->sprite == imgKafelek ? imgBtn : imgKafelek;
+        },
+        FlipAxes{}, duration, size);
+}
+
+}  // namespace brumelka
