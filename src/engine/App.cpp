@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "Driver.h"
+#include "Format.h"
 #include "Platform.h"
 #include "Renderer.h"
 #include "World.h"
@@ -208,6 +209,7 @@ int RunApp(const AppOptions& o) {
         return 1;
     }
     platform::TuneMemory();
+    ReadPlatformNumberFormat();
     // The start screen's pictures decode while SDL and the window come up.
     auto early = std::make_shared<Prefetch>();
     try {

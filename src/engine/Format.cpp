@@ -1,0 +1,54 @@
+#include "Format.h"
+
+#include <charconv>
+#include <utility>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <locale.h>
+#endif
+
+namespace eng {
+
+namespace {
+std::string& Separator() {
+    static std::string s = ".";
+    return s;
+}
+}  // namespace
+
+const std::string& DecimalSeparator() {
+    return Separator();
+}
+
+void SetDecimalSeparator(std::string separator) {
+    Separator() = separator.empty() ? "." : std::move(separator);
+}
+
+void ReadPlatformNumberFormat() {
+    std::string found = ".";
+#if defined(__unix__) || defined(__APPLE__)
+    // A locale object of its own, for this thread and only for this look-up: setlocale would change how the
+    // whole process reads and writes numbers.
+    if (locale_t numeric = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0))) {
+        locale_t previous = uselocale(numeric);
+        if (const char* radix = localeconv()->decimal_point; radix && *radix) found = radix;
+        uselocale(previous);
+        freelocale(numeric);
+    }
+#endif
+    SetDecimalSeparator(found);
+}
+
+std::string FormatF2(float value) {
+    // to_chars never looks at a locale: the digits always come with a point, swapped for the separator here.
+    char buf[64];
+    auto [end, error] =
+        std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::fixed, 2);
+    if (error != std::errc()) return "0" + DecimalSeparator() + "00";
+    std::string out(buf, end);
+    if (size_t dot = out.find('.'); dot != std::string::npos && DecimalSeparator() != ".")
+        out.replace(dot, 1, DecimalSeparator());
+    return out;
+}
+
+}  // namespace eng
