@@ -122,6 +122,12 @@ const Breakage kBreakages[] = {
          });
      },
      "packs/p/Sylaby.json: sylabyImage: 2 pictures, more than the scene's 1 answer button"},
+    {"sylaby_answer_button_not_in_the_scene",
+     [](const fs::path& d) {
+         EditJson(d, "scenes/games.json",
+                  [](json& j) { j["objects"][1]["components"][2]["fields"]["btnImg"][2] = "Canvas/ans9"; });
+     },
+     "scenes/games.json: Managers.SylabyManager.btnImg[2]: no object named \"Canvas/ans9\" in the scene"},
     {"slowa_with_more_records_than_btnMenu",
      [](const fs::path& d) {
          EditJson(d, "packs/p/slowa.json", [](json& j) { j.push_back("packs/p/Slowa_2.json"); });

@@ -575,6 +575,11 @@ class Checker {
             prefix + (name && name->is_string() && !name->get_ref<const std::string&>().empty()
                           ? name->get<std::string>()
                           : unnamed);
+        // What a controller's object fields may name: a scene object by its name or its path.
+        if (path.rfind("templates/", 0) != 0) {
+            if (name && name->is_string()) sceneObjects_[file].insert(name->get<std::string>());
+            sceneObjects_[file].insert(path);
+        }
         CheckNamedFile(object, "image", "sprite", AssetKind::Picture, file, path);
         CheckNamedFile(object, "text", "font", AssetKind::Font, file, path);
         if (const json* components = Member(object, "components")) {
@@ -744,7 +749,20 @@ class Checker {
                         : "not set; a list of button references");
             return std::nullopt;
         }
-        return static_cast<int>(value->size());
+        // Only the entries that name an object of the scene are buttons the game can show.
+        const std::set<std::string>& objects = sceneObjects_[use.scene];
+        int count = 0;
+        for (std::size_t i = 0; i < value->size(); ++i) {
+            const json& entry = (*value)[i];
+            if (!entry.is_string())
+                Fault(use.scene, Index(use.label + "." + field, i), "expected an object name, " + Got(entry));
+            else if (!objects.count(entry.get<std::string>()))
+                Fault(use.scene, Index(use.label + "." + field, i),
+                      "no object named \"" + entry.get<std::string>() + "\" in the scene");
+            else
+                ++count;
+        }
+        return count;
     }
 
     // The length of an optional list field, or nullopt when it is not set.
@@ -952,6 +970,7 @@ class Checker {
     std::map<std::string, std::shared_ptr<const void>> records_;
     std::map<std::string, PackList> packLists_;
     std::vector<ManagerUse> managers_;
+    std::map<std::string, std::set<std::string>> sceneObjects_;  // by scene file: object names and paths
     bool scenesRead_ = false;
     std::array<PhonemeCounts, kPhonemes> counts_;
     std::map<std::string, json> scenes_;  // each scene read, its parts in place
