@@ -265,7 +265,7 @@ std::string AnswerNotYet() {
     }
     d += "Z";
     return Open(512, 512) + "<path d=\"" + d +
-           "\" fill=\"#F3F4F7\" stroke=\"#C3C8D2\" stroke-width=\"26\" stroke-linejoin=\"round\"/>\n</svg>\n";
+           "\" fill=\"#FFFFFF\" stroke=\"#8A94A8\" stroke-width=\"28\" stroke-linejoin=\"round\"/>\n</svg>\n";
 }
 
 }  // namespace gen
