@@ -45,7 +45,7 @@ class ZdaniaContent {
     std::string path() const { return dir.path(); }
 
     // A record of four tiles (or fewer, where a picture is null) at the given x positions.
-    static json Record(std::vector<json> pictures, std::vector<float> x, const std::string& sentence,
+    static json Record(std::vector<json> pictures, std::vector<float> x, const json& sentence,
                        const std::string& clip) {
         json r{{"kind", "Zdania"}, {"imageTxt", sentence}, {"txtClip", clip}};
         for (int i = 0; i < 4; ++i) {
@@ -371,19 +371,26 @@ TEST_F(ZdaniaPack, NoPicturesAtAllShowTheSentenceAlone) {
     EXPECT_TRUE(g->world.faults().empty());
 }
 
+TEST_F(ZdaniaPack, ASentenceWithoutItsPictureShowsNoBlankCardAndStillPlays) {
+    Open({ZdaniaContent::Record({kPic1, kPic2, nullptr, nullptr}, {-350, 350, 0, 0}, nullptr, kClip)});
+    EXPECT_FALSE(Shown("imgTxt"));
+    EXPECT_TRUE(Shown("btnImg1"));
+    g->Tap("btnPlayTxt");
+    EXPECT_EQ(g->LastPlay(kClip), g->world.frame());
+}
+
 TEST_F(ZdaniaPack, AnEmptyPackShowsAnEmptyBoardAndSaysSoOnce) {
     Open({});
     EXPECT_EQ(g->TextOf("txtPlanszaNr"), "0 / 0");
     EXPECT_FALSE(Shown("btnLeft"));
     EXPECT_FALSE(Shown("btnRight"));
     for (int t = 1; t <= 4; ++t) EXPECT_FALSE(Shown("btnImg" + std::to_string(t))) << t;
-    EXPECT_EQ(g->Must("imgTxt").Get<eng::Image>()->sprite, nullptr);
+    EXPECT_FALSE(Shown("imgTxt")) << "no blank card";
     // Whatever is asked of it, the screen goes on and the fault is named once.
     z().BtnRightClick();
     z().BtnLeftClick();
     z().Btn_1_Click();
     g->Tap("btnPlayTxt");
-    g->Tap("imgTxt");
     g->Tap("btnOpis");
     g->driver.Frames(40);
     int faults = 0;

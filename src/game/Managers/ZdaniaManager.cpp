@@ -13,8 +13,9 @@ const BoardManager::PackTable<ZdaniaManager, ZdaniaManager::Pack> kZdaniaPacks =
     &ZdaniaManager::zdania_8, &ZdaniaManager::zdania_9, &ZdaniaManager::zdania_10, &ZdaniaManager::zdania_11,
     &ZdaniaManager::zdania_12};
 
-void Show(const eng::Ref<eng::Button>& b, bool shown) {
-    if (b) b->object()->SetActive(shown);
+template <class W>
+void Show(const eng::Ref<W>& w, bool shown) {
+    if (w) w->object()->SetActive(shown);
 }
 }  // namespace
 
@@ -94,6 +95,7 @@ void ZdaniaManager::SetTaskPanel() {
         // Nothing to show: an empty board, and the sentence control plays nothing.
         for (const auto& tile : tiles) Show(tile, false);
         if (imgTxt) imgTxt->sprite = nullptr;
+        Show(imgTxt, false);
         imgBtn1 = imgBtn2 = imgBtn3 = imgBtn4 = nullptr;
         txtClip = nullptr;
         const std::string field = selectedGloska >= 0 && selectedGloska <= 12
@@ -115,6 +117,8 @@ void ZdaniaManager::SetTaskPanel() {
     for (int i = 0; i < 4; ++i)
         if (!pictures[i]) Show(tiles[i], false);
     if (imgTxt) imgTxt->sprite = record->GetTxtImage();
+    // A sentence without its picture shows no blank card; its speaker still plays it.
+    Show(imgTxt, record->GetTxtImage() != nullptr);
     imgBtn1 = pictures[0];
     imgBtn2 = pictures[1];
     imgBtn3 = pictures[2];
