@@ -8,6 +8,7 @@
 
 #include <iostream>
 
+#include "Damage.h"
 #include "Driver.h"
 #include "Format.h"
 #include "Platform.h"
@@ -19,9 +20,9 @@ namespace eng {
 namespace {
 
 const char* kUsage =
-    "usage: brumelka [--content DIR] [--fullscreen]\n"
+    "usage: brumelka [--content DIR] [--fullscreen] [--exit-after-first-frame]\n"
     "       brumelka --headless --script FILE [--content DIR] [--seed N] [--dt SECONDS] [--size WxH]\n"
-    "                [--endpoint URL] [--ca-file PEM]\n";
+    "                [--endpoint URL] [--ca-file PEM] [--draw-frames]\n";
 
 struct SdlSession {
     bool ok = false;
@@ -71,7 +72,9 @@ int RunWindow(World& world, const AppOptions& o) {
     SDL_GetRendererInfo(sdl, &info);
     // Without vsync the loop paces itself, or a moving screen would spin a core. SDL's software renderer
     // reports vsync it does not wait for.
-    const bool paced = (info.flags & SDL_RENDERER_SOFTWARE) || !(info.flags & SDL_RENDERER_PRESENTVSYNC);
+    const bool software = info.flags & SDL_RENDERER_SOFTWARE;
+    const bool paced = software || !(info.flags & SDL_RENDERER_PRESENTVSYNC);
+    Damage damage;
     auto renderer = std::make_unique<Renderer>(sdl);
     world.audio.Open();
     world.Boot();
@@ -97,17 +100,18 @@ int RunWindow(World& world, const AppOptions& o) {
         Uint64 now = SDL_GetPerformanceCounter();
         double dt = static_cast<double>(now - last) / SDL_GetPerformanceFrequency();
         last = now;
-        // After a sleep on a timed wait the clock moves by the real time slept, so the wait ends on time.
-        if (idle)
-            dt = 1.0 / 60;
-        else if (!slept && dt > 0.1)
-            dt = 0.1;
+        // After a sleep the clock moves by the real time slept, so waits end on time and a hidden memory
+        // clock keeps counting; a slow frame of a moving screen counts as at most 0.1 s.
+        if (!idle && !slept && dt > 0.1) dt = 0.1;
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(sdl, &w, &h);
         int ww = 0, wh = 0;
         SDL_GetWindowSize(win, &ww, &wh);
         while (got) {
             if (e.type == SDL_QUIT) running = false;
+            if (e.type == SDL_WINDOWEVENT &&
+                (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+                damage.Invalidate();
             if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_RETURN &&
                                                                            (e.key.keysym.mod & KMOD_ALT)))) {
                 fullscreen = !fullscreen;
@@ -129,8 +133,19 @@ int RunWindow(World& world, const AppOptions& o) {
         world.camera.screenW = w;
         world.camera.screenH = h;
         world.Frame(static_cast<float>(dt));
-        renderer->Draw(world);
-        SDL_RenderPresent(sdl);
+        // Drawn only where something visible changed; the software window shows just those rectangles.
+        std::vector<SDL_Rect> areas = damage.Collect(world, w, h);
+        if (!areas.empty()) {
+            if (software) {
+                renderer->Draw(world, areas);
+                SDL_RenderFlush(sdl);
+                SDL_UpdateWindowSurfaceRects(win, areas.data(), static_cast<int>(areas.size()));
+            } else {
+                renderer->Draw(world);
+                SDL_RenderPresent(sdl);
+            }
+            if (o.exitAfterFirstFrame) running = false;
+        }
         if (paced) {
             double spent =
                 static_cast<double>(SDL_GetPerformanceCounter() - now) / SDL_GetPerformanceFrequency();
@@ -163,6 +178,10 @@ std::optional<AppOptions> ParseOptions(int argc, char** argv, const std::string&
                 o.headless = true;
             } else if (a == "--fullscreen") {
                 o.fullscreen = true;
+            } else if (a == "--draw-frames") {
+                o.drawFrames = true;
+            } else if (a == "--exit-after-first-frame") {
+                o.exitAfterFirstFrame = true;
             } else if (a == "--script" && (v = value())) {
                 o.script = *v;
             } else if (a == "--content" && (v = value())) {

@@ -15,6 +15,8 @@ struct AppOptions {
     std::string endpoint;
     std::string caFile;
     bool fullscreen = false;
+    bool drawFrames = false;           // headless: draw every frame as the window would
+    bool exitAfterFirstFrame = false;  // window: end once the first frame is on screen (start-up timing)
 };
 
 // Parses the command line; on a bad one prints why and returns nullopt.

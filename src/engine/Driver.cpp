@@ -4,7 +4,9 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -52,8 +54,32 @@ Vec2 Headless::ToScreen(Vec2 w) const {
 
 void Headless::Step() {
     if (world_.quitRequested()) return;  // the program has ended; the script may still dump
+    std::clock_t start = std::clock();
     world_.Frame(static_cast<float>(dt_));
     world_.input.BeginFrame();
+    ++frames_;
+    if (drawFrames && renderer_) {
+        std::vector<SDL_Rect> areas = damage_.Collect(world_, surface_->w, surface_->h);
+        if (areas.empty()) return;
+        if (!renderer2d_) renderer2d_ = std::make_unique<Renderer>(renderer_);
+        renderer2d_->Draw(world_, areas);
+        SDL_RenderFlush(renderer_);
+        drawnCpuMs_.push_back(1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+    }
+}
+
+nlohmann::json Headless::Stats() const {
+    std::vector<double> ms = drawnCpuMs_;
+    std::sort(ms.begin(), ms.end());
+    long peak = 0;
+    // Linux reports the peak resident size; elsewhere it is left out as 0.
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) peak = std::atol(line.c_str() + 6);
+    return {{"frames", frames_},
+            {"drawnFrames", ms.size()},
+            {"cpuMsPerDrawnFrame", ms.empty() ? 0.0 : ms[ms.size() / 2]},
+            {"peakMemoryKiB", peak}};
 }
 
 void Headless::Frames(int n) {
@@ -167,11 +193,12 @@ nlohmann::json Headless::Dump() const {
             {"quit", world_.quitRequested()}};
 }
 
-bool Headless::Screenshot(const std::string& file) {
+bool Headless::Screenshot(const std::string& file, bool redraw) {
     if (!renderer_) return false;
     if (!renderer2d_) renderer2d_ = std::make_unique<Renderer>(renderer_);
     Renderer& r = *renderer2d_;
-    r.Draw(world_);
+    // Drawing frame by frame, the picture is what those frames left; otherwise it is drawn now.
+    if (redraw || !drawFrames) r.Draw(world_);
     SDL_RenderFlush(renderer_);
     return IMG_SavePNG(surface_, file.c_str()) == 0;
 }
@@ -217,6 +244,11 @@ std::string Headless::Run(const std::string& raw) {
         std::ofstream out(file);
         if (!out) return "cannot write " + file;
         out << Dump().dump(1) << "\n";
+    } else if (cmd == "stats") {
+        std::string file = rest();
+        std::ofstream out(file);
+        if (!out) return "cannot write " + file;
+        out << Stats().dump(1) << "\n";
     } else if (cmd == "screenshot") {
         std::string file = rest();
         if (!Screenshot(file)) return "cannot write " + file;
@@ -277,6 +309,7 @@ int RunScript(World& world, const AppOptions& o) {
     world.audio.Open();
     world.Boot();
     Headless h(world, o.width, o.height, o.dt);
+    h.drawFrames = o.drawFrames;
     std::string line;
     int n = 0;
     while (!h.quit() && std::getline(in, line)) {  // `quit` ends the script

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "App.h"
+#include "Damage.h"
 #include "World.h"
 
 namespace eng {
@@ -41,10 +42,15 @@ class Headless {
     bool Tap(const std::string& name);
     bool Drag(const std::string& from, const std::string& to);
     nlohmann::json Dump() const;
-    bool Screenshot(const std::string& file);
+    bool Screenshot(const std::string& file, bool redraw = false);
     // One script line; returns the error, or "" when it ran.
     std::string Run(const std::string& line);
     bool quit() const { return quit_; }
+    // Draws each frame as the window would (only where something changed), so that frame costs include
+    // rendering; `stats FILE` then reports them.
+    bool drawFrames = false;
+    // {"frames", "drawnFrames", "cpuMsPerDrawnFrame" (median), "peakMemoryKiB"}.
+    nlohmann::json Stats() const;
 
     // The first active object of that name or path; "NAME#K" for the K-th.
     Object* Find(const std::string& key) const;
@@ -58,6 +64,10 @@ class Headless {
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<class Renderer> renderer2d_;  // goes before renderer_
     bool quit_ = false;
+    Damage damage_;
+    uint64_t frames_ = 0;
+    std::vector<double> drawnCpuMs_;
+    void DrawFrame();
 };
 
 int RunScript(World& world, const AppOptions& options);

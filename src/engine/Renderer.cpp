@@ -12,14 +12,26 @@ namespace eng {
 void Renderer::Draw(World& world) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(r_, &w, &h);
+    Draw(world, {SDL_Rect{0, 0, w, h}});
+}
+
+void Renderer::Draw(World& world, const std::vector<SDL_Rect>& areas) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(r_, &w, &h);
     world.camera.screenW = w;
     world.camera.screenH = h;
     world.LayoutPass();
     Color bg = world.background();
-    SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
-    SDL_RenderClear(r_);
-    DrawBackground(world, w, h);
-    for (auto& root : world.roots()) DrawObject(world, *root);
+    for (const SDL_Rect& area : areas) {
+        // Clipped, each blit touches only the pixels of the area (SDL_RenderClear would ignore the clip).
+        SDL_RenderSetClipRect(r_, &area);
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
+        SDL_RenderFillRect(r_, &area);
+        DrawBackground(world, w, h);
+        for (auto& root : world.roots()) DrawObject(world, *root);
+    }
+    SDL_RenderSetClipRect(r_, nullptr);
 }
 
 Renderer::~Renderer() {

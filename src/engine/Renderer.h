@@ -1,6 +1,8 @@
 #pragma once
 #include <SDL.h>
 
+#include <vector>
+
 #include "Widgets.h"
 #include "World.h"
 
@@ -14,6 +16,8 @@ class Renderer {
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
     void Draw(World& world);
+    // Draws only inside these window areas (the rest of the target keeps what it shows).
+    void Draw(World& world, const std::vector<SDL_Rect>& areas);
     SDL_Renderer* sdl() const { return r_; }
 
   private:

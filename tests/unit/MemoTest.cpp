@@ -306,3 +306,19 @@ TEST_F(Memo, TheBoardSizePickedAfterAGiveUpWins) {
 }
 
 }  // namespace
+
+namespace {
+
+// A running clock on screen needs frames; a hidden one lets the window sleep and catches up when shown.
+TEST_F(Memo, OnlyAClockOnScreenKeepsTheWindowAwake) {
+    Settle();
+    g.Tap(tiles()[0]);
+    g.driver.Frames(120);  // the flip and the spoken task are over
+    EXPECT_TRUE(memo().gamePlay);
+    EXPECT_TRUE(g.world.Idle()) << "a hidden clock keeps the window awake";
+    g.Tap("btnTime");
+    EXPECT_TRUE(g.Shown("txtTime"));
+    EXPECT_FALSE(g.world.Idle());
+}
+
+}  // namespace

@@ -15,7 +15,10 @@ class MemoManager : public BoardManager {
     static void Register();
     void Start() override;
     void Update(float dt) override;
-    bool NeedsFrames() const override { return gamePlay && !timePause; }
+    // Only a clock on screen needs frames: a hidden one catches up with the time slept on the next frame.
+    bool NeedsFrames() const override {
+        return gamePlay && !timePause && txtTime && txtTime->object()->ActiveInHierarchy();
+    }
 
     using MemoRef = std::shared_ptr<const Memo>;
     MemoRef memo_0, memo_1, memo_2, memo_3, memo_4, memo_5, memo_6, memo_7, memo_8, memo_9, memo_10, memo_11,

@@ -1,0 +1,61 @@
+// Drawing only what changed must leave on screen exactly what drawing everything would.
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "TestSupport.h"
+
+namespace {
+
+std::string Shot(test::GameRun& g, const std::string& tag, bool redraw) {
+    auto file = std::filesystem::temp_directory_path() /
+                ("brumelka-draw-" + std::to_string(::getpid()) + "-" + tag + ".png");
+    EXPECT_TRUE(g.driver.Screenshot(file.string(), redraw));
+    return file.string();
+}
+
+// The pixels that differ between two pictures of the same size.
+int Differences(const std::string& a, const std::string& b) {
+    SDL_Surface* x = IMG_Load(a.c_str());
+    SDL_Surface* y = IMG_Load(b.c_str());
+    int diff = -1;
+    if (x && y && x->w == y->w && x->h == y->h && x->format->format == y->format->format) {
+        diff = 0;
+        for (int row = 0; row < x->h; ++row)
+            for (int col = 0; col < x->w * x->format->BytesPerPixel; ++col)
+                diff += static_cast<const Uint8*>(x->pixels)[row * x->pitch + col] !=
+                        static_cast<const Uint8*>(y->pixels)[row * y->pitch + col];
+    }
+    SDL_FreeSurface(x);
+    SDL_FreeSurface(y);
+    std::filesystem::remove(a);
+    std::filesystem::remove(b);
+    return diff;
+}
+
+TEST(Draw, FrameByFrameDamageEqualsAFullRedraw) {
+    test::GameRun g;
+    g.driver.drawFrames = true;
+    g.Open(8, "btnGameMemo");
+    g.Tap("btnPanel30");
+    g.driver.Frames(30);
+    // Mid-flip, after a flip, after a wrong pair turned back, and a clock shown and running.
+    g.Tap("btnPrefab#3");
+    g.driver.Frames(7);
+    EXPECT_EQ(Differences(Shot(g, "a", false), Shot(g, "a", true)), 0);
+    g.Tap("btnPrefab#9");
+    g.Tap("btnTime");
+    g.driver.Frames(100);
+    EXPECT_EQ(Differences(Shot(g, "b", false), Shot(g, "b", true)), 0);
+    g.Tap("btnGloskaMainMenu");
+    g.driver.Frames(5);
+    EXPECT_EQ(Differences(Shot(g, "c", false), Shot(g, "c", true)), 0);
+    auto stats = g.driver.Stats();
+    EXPECT_GT(stats["drawnFrames"].get<int>(), 0);
+    EXPECT_LT(stats["drawnFrames"].get<int>(), stats["frames"].get<int>())
+        << "frames with no change were drawn";
+}
+
+}  // namespace
