@@ -195,6 +195,12 @@ TEST_F(Slowa, BoardTwoOfThreeHasItsTitleNumberAndBothArrows) {
     EXPECT_TRUE(g->Shown("btnLeft"));
     EXPECT_FALSE(g->Shown("btnRight"));
     EXPECT_TRUE(g->Shown("panelSlowa3"));
+    // The speaker replays the task.
+    g->driver.Seconds(1);
+    int told = g->Plays(kTask);
+    g->Tap("btnPlay");
+    EXPECT_EQ(g->Plays(kTask), told + 1);
+    EXPECT_EQ(g->LastPlay(kTask), g->world.frame());
 }
 
 TEST_F(Slowa, RHasSixBoardsAndTheLastFourEndTheWord) {
