@@ -141,45 +141,66 @@ void Renderer::DrawImage(World& world, Object& o, Image& img, const SDL_FRect& d
 }
 
 void Renderer::DrawText(World& world, Object& o, Text& t, const SDL_FRect& dst) {
+    t.shownRect = SDL_FRect{0, 0, 0, 0};
     if (t.text().empty()) return;
-    float scale = world.camera.Scale() * std::fabs(o.WorldScale().y);
-    int px = std::max(4, static_cast<int>(std::lround(t.fontSize * scale)));
-    int wrap = std::max(1, static_cast<int>(dst.w));
-    std::string key = t.text() + '\x1f' + t.font + '\x1f' + std::to_string(px) + '\x1f' +
-                      std::to_string(wrap) + '\x1f' + std::to_string(static_cast<int>(t.align));
-    if (t.cacheKey != key || !t.cache) {
+    // Laid out at the size it has at rest, as pictures are: a pop-in or a squash scales the drawn text and
+    // does not lay it out again.
+    Vec2 ws = o.WorldScale();
+    float cs = world.camera.Scale();
+    float restX = std::max(1.0f, std::fabs(ws.x)), restY = std::max(1.0f, std::fabs(ws.y));
+    float kx = std::fabs(ws.x) / restX, ky = std::fabs(ws.y) / restY;
+    if (kx <= 0 || ky <= 0) return;
+    // Sizes come from scene files: whatever they say, a whole number of pixels within reason.
+    auto pixels = [](float v) { return v > 0 ? static_cast<int>(std::min(v, 16384.0f)) : 0; };
+    Text::CacheKey key{t.textVersion(),
+                       t.font,
+                       std::max(4, pixels(std::round(t.fontSize * cs * restY))),
+                       pixels(std::fabs(o.size.x) * restX * cs),
+                       pixels(std::fabs(o.size.y) * restY * cs),
+                       t.align};
+    // A layout that came out empty (no font, no room) stays empty until something changes, too.
+    if (!(t.cacheKey == key)) {
         if (t.cache) SDL_DestroyTexture(t.cache);
         t.cache = nullptr;
         t.cacheKey = key;
-        // Shrink until the text fits the rectangle's height, as a label should.
-        for (int size = px; size >= std::max(4, px * 2 / 5); size = size * 9 / 10) {
-            TTF_Font* f = world.assets.GetFont(t.font, size);
-            if (!f) break;
+        auto fontAt = [&](int px) { return world.assets.GetFont(t.font, px); };
+        t.shown = LayOutText(t.text(), fontAt,
+                             TextBox{key.width, key.height, key.pixelSize, ReadableMinimum(key.pixelSize)});
+        TTF_Font* f = t.shown.pixelSize > 0 ? fontAt(t.shown.pixelSize) : nullptr;
+        std::string joined = t.shown.Joined();
+        if (f && !joined.empty()) {
             TTF_SetFontWrappedAlign(f, t.align == Text::Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                        : t.align == Text::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                        : TTF_WRAPPED_ALIGN_CENTER);
-            SDL_Surface* surf =
-                TTF_RenderUTF8_Blended_Wrapped(f, t.text().c_str(), SDL_Color{255, 255, 255, 255}, wrap);
-            if (!surf) break;
-            bool fits = surf->h <= dst.h + 1 || size * 9 / 10 < std::max(4, px * 2 / 5);
-            if (fits) {
+            // The lines are broken already: wrap only at their ends.
+            if (SDL_Surface* surf =
+                    TTF_RenderUTF8_Blended_Wrapped(f, joined.c_str(), SDL_Color{255, 255, 255, 255}, 0)) {
                 t.cache = SDL_CreateTextureFromSurface(r_, surf);
                 SDL_FreeSurface(surf);
-                break;
             }
-            SDL_FreeSurface(surf);
         }
     }
     if (!t.cache) return;
     int tw = 0, th = 0;
     SDL_QueryTexture(t.cache, nullptr, nullptr, &tw, &th);
+    float w = tw * kx, h = th * ky;
+    float x = t.align == Text::Align::Left    ? dst.x
+              : t.align == Text::Align::Right ? dst.x + dst.w - w
+                                              : dst.x + (dst.w - w) / 2;
+    float y = dst.y + (dst.h - h) / 2;
+    // Whatever the layout could not avoid (a glyph wider than the box) is cut at the rectangle's edge.
+    float x0 = std::max(x, dst.x), y0 = std::max(y, dst.y);
+    float x1 = std::min(x + w, dst.x + dst.w), y1 = std::min(y + h, dst.y + dst.h);
+    if (x1 - x0 < 0.5f || y1 - y0 < 0.5f) return;
+    SDL_Rect src{static_cast<int>((x0 - x) / kx), static_cast<int>((y0 - y) / ky),
+                 static_cast<int>(std::lround((x1 - x0) / kx)),
+                 static_cast<int>(std::lround((y1 - y0) / ky))};
+    src.w = std::clamp(src.w, 1, tw - src.x);
+    src.h = std::clamp(src.h, 1, th - src.y);
+    t.shownRect = SDL_FRect{x0, y0, x1 - x0, y1 - y0};
     SDL_SetTextureColorMod(t.cache, t.color.r, t.color.g, t.color.b);
     SDL_SetTextureAlphaMod(t.cache, t.color.a);
-    float x = t.align == Text::Align::Left    ? dst.x
-              : t.align == Text::Align::Right ? dst.x + dst.w - tw
-                                              : dst.x + (dst.w - tw) / 2;
-    SDL_FRect d{x, dst.y + (dst.h - th) / 2, static_cast<float>(tw), static_cast<float>(th)};
-    SDL_RenderCopyF(r_, t.cache, nullptr, &d);
+    SDL_RenderCopyF(r_, t.cache, &src, &t.shownRect);
 }
 
 }  // namespace eng

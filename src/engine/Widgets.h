@@ -7,6 +7,7 @@
 
 #include "Assets.h"
 #include "Object.h"
+#include "TextLayout.h"
 
 class b2Body;
 class b2Fixture;
@@ -24,30 +25,48 @@ class Image : public Component {
     bool raycastTarget = true;  // blocks presses to what lies beneath
 };
 
-// A UTF-8 label, wrapped to the object's width and shrunk to fit its height.
+// A UTF-8 label inside its rectangle: wrapped to the width, shrunk to fit the height down to a readable
+// minimum, then cut after the last line that fits with an ellipsis (TextLayout). Nothing is drawn outside the
+// rectangle.
 class Text : public Component {
   public:
     ~Text() override { DropCache(); }
     const char* ClassName() const override { return "Text"; }
     enum class Align { Left, Center, Right };
     const std::string& text() const { return text_; }
-    void SetText(std::string t) { text_ = std::move(t); }
+    void SetText(std::string t) {
+        if (t == text_) return;
+        text_ = std::move(t);
+        ++textVersion_;
+    }
     std::string font = "fonts/Andika-Regular.ttf";
     float fontSize = 100;  // canvas units
     Color color{40, 40, 60, 255};
     Align align = Align::Center;
 
-    // Renderer cache.
+    // Renderer cache: the layout and its texture, made again only when the text, the font or the box changes.
+    struct CacheKey {
+        uint64_t textVersion = 0;
+        std::string font;
+        int pixelSize = 0, width = 0, height = 0;
+        Align align = Align::Center;
+        bool operator==(const CacheKey&) const = default;
+    };
     SDL_Texture* cache = nullptr;
-    std::string cacheKey;
+    CacheKey cacheKey;
+    uint64_t textVersion() const { return textVersion_; }
+    // What was drawn last: the lines, and where, in window pixels (inside the object's rectangle).
+    TextLayout shown;
+    SDL_FRect shownRect{0, 0, 0, 0};
     void DropCache() {
         if (cache) SDL_DestroyTexture(cache);
         cache = nullptr;
-        cacheKey.clear();
+        cacheKey = CacheKey{};
     }
 
   private:
     std::string text_;
+    uint64_t textVersion_ = 1;
 };
 
 // A click fires on release over the button that was pressed, when the button is active in the hierarchy,
