@@ -57,6 +57,7 @@ class BuildTest : public ::testing::Test {
         opt_.twemoji = root_ / "twemoji";
         opt_.fonts = root_ / "fonts";
         opt_.media = false;
+        opt_.rules = false;  // a list too small for a child; WordListsRules have their own tests
         opt_.jobs = 4;
         Write(opt_.src / "words/sz.txt", kList);
         Write(opt_.src / "words/games.txt", "[memo]\nnazwa: Memo\nopis: Szukaj par.\n");

@@ -15,6 +15,7 @@
 #include "GenSvg.h"
 #include "GenText.h"
 #include "WordLists.h"
+#include "WordListsRules.h"
 
 namespace gen {
 
@@ -123,6 +124,7 @@ class Planner {
                                         kPhonemeLetters[list.phoneme]);
             PlanList(list);
         }
+        if (opt_.rules) CheckRules();
         if (!missing.empty())
             log_ << "warning: no word lists " << missing << " in " << (opt_.src / "words").string()
                  << ": the packs of those phonemes are not made\n";
@@ -130,6 +132,26 @@ class Planner {
     }
 
   private:
+    // The lists must be fit for a child before anything is made of them.
+    void CheckRules() {
+        WordLists all;
+        all.pictures = opt_.src / "words" / "pictures";
+        for (int p = 0; p < kPhonemeCount; ++p) all.byPhoneme[p] = lists_[p];
+        std::string faults;
+        int count = 0;
+        for (const RuleFinding& f : CheckWordLists(all)) {
+            if (f.warning) {
+                log_ << "warning: " << f.Message() << "\n";
+            } else {
+                faults += "\n  " + f.Message();
+                ++count;
+            }
+        }
+        if (count)
+            throw BuildError(std::to_string(count) + " fault(s) in the word lists (brumelka-content check " +
+                             opt_.src.string() + " lists them too):" + faults);
+    }
+
     // ---- bookkeeping ----
 
     void Add(const std::string& out, Output o) {
@@ -212,6 +234,11 @@ class Planner {
 
     Art Emoji(const std::string& emoji, const std::string& what) {
         if (emoji.empty()) return {};
+        if (IsPictureFile(emoji)) {
+            fs::path file = opt_.src / "words" / "pictures" / emoji;
+            if (!fs::exists(file)) throw BuildError(what + ": no picture " + file.string());
+            return Art{ReadFile(file), {}, 0, 0};
+        }
         std::vector<std::string> names = TwemojiNames(emoji);
         for (const auto& n : names) {
             if (auto it = twemojiCache_.find(n); it != twemojiCache_.end()) return Art{it->second, {}, 0, 0};

@@ -27,6 +27,8 @@ struct BuildOptions {
     std::filesystem::path fonts = "/usr/share/fonts/truetype/andika";
     bool media = true;  // false: no external tool runs; each generated file holds its recipe instead
     int jobs = 0;       // 0: one per core
+    bool rules =
+        true;  // the word lists must pass WordListsRules (faults stop the build, warnings are logged)
 };
 
 struct BuildStats {

@@ -979,6 +979,8 @@ class Checker {
 }  // namespace
 
 CheckReport CheckContent(const fs::path& root) {
+    std::error_code ec;
+    if (fs::is_directory(root / "words", ec)) return CheckWordListFolder(root);
     Media media;
     Checker checker(root, media);
     return checker.Run();
@@ -988,7 +990,9 @@ CheckReport CheckContent(const fs::path& root) {
 
 int RunCheck(int argc, char** argv) {
     if (argc != 2) {
-        std::fputs("usage: brumelka-content check DIR\n", stderr);
+        std::fputs(
+            "usage: brumelka-content check DIR   (a built content folder, or a source one with words/)\n",
+            stderr);
         return 2;
     }
     const auto report = brumelka::content::CheckContent(argv[1]);

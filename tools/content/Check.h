@@ -18,7 +18,12 @@ struct CheckReport {
 };
 
 // Checks the content folder root against the content requirements, and that every file it refers to exists
-// and decodes. Starts SDL on its dummy drivers for the decoding.
+// and decodes. Starts SDL on its dummy drivers for the decoding. A source folder, one with words/, is
+// checked by its word lists instead (CheckWordListFolder).
 CheckReport CheckContent(const std::filesystem::path& root);
+
+// The word lists of a source content folder against what a speech therapist asks of them (WordListsRules.h);
+// each message starts with "words/<file>:<line>: ".
+CheckReport CheckWordListFolder(const std::filesystem::path& root);
 
 }  // namespace brumelka::content

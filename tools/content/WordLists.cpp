@@ -21,7 +21,52 @@ int PhonemeIndexOfLetters(std::string_view letters) {
     return -1;
 }
 
+Place PlaceOfBoard(int board) {
+    return board <= 1 ? Place::kStart : board == 2 ? Place::kMiddle : Place::kEnd;
+}
+
+const char* PlaceName(Place place) {
+    switch (place) {
+        case Place::kStart:
+            return "nagłos";
+        case Place::kMiddle:
+            return "śródgłos";
+        case Place::kEnd:
+            return "wygłos";
+    }
+    return "";
+}
+
+bool IsPictureFile(std::string_view picture) {
+    constexpr std::string_view kExt = ".svg";
+    if (picture.size() <= kExt.size() || picture.substr(picture.size() - kExt.size()) != kExt) return false;
+    std::string_view stem = picture.substr(0, picture.size() - kExt.size());
+    return std::all_of(stem.begin(), stem.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    });
+}
+
 namespace {
+
+// The words a comment may not start with: a line such as "# nagłos" reads like the start of a board, but the
+// words under it still belong to the section above.
+bool LooksLikeHeader(std::string_view comment) {
+    std::string t = ToLower(Trim(comment.substr(1)));
+    while (!t.empty() && (t.front() == '[' || t.front() == '#' || t.front() == ' ')) t.erase(0, 1);
+    while (!t.empty() && (t.back() == ']' || t.back() == ':' || t.back() == ' ' || t.back() == '.'))
+        t.pop_back();
+    std::string first = t.substr(0, t.find_first_of(" \t"));
+    if (!first.empty() && first.back() == ':') first.pop_back();
+    std::string rest = first.size() < t.size() ? Trim(std::string_view(t).substr(first.size())) : "";
+    static const char* const kWords[] = {"memo",       "slowa",    "słowa",    "sylaby", "zdania",
+                                         "zwroty",     "nagłos",   "śródgłos", "wygłos", "nagłosie",
+                                         "śródgłosie", "wygłosie", "srodglos", "naglos", "wyglos"};
+    bool header =
+        std::any_of(std::begin(kWords), std::end(kWords), [&](const char* w) { return first == w; });
+    if (!header) return false;
+    // "# nagłos", "# [slowa 2]", "# słowa 3 wygłos"; a comment that goes on in words is a comment.
+    return rest.size() <= 12 && rest.find(' ') == std::string::npos;
+}
 
 struct Line {
     int number;
@@ -38,6 +83,12 @@ std::vector<Line> SplitLines(std::string_view text, const std::string& file) {
         ++number;
         if (!IsValidUtf8(raw)) throw WordListError(file, number, "not UTF-8 text");
         std::string t = Trim(raw);
+        if (!t.empty() && t[0] == '#' && LooksLikeHeader(t))
+            throw WordListError(file, number,
+                                "\"" + t +
+                                    "\" looks like a section header but is a comment: the lines below still "
+                                    "belong to the section above. Start a board with a header such as "
+                                    "[slowa 1 nagłos], or reword the comment");
         if (!t.empty() && t[0] != '#') lines.push_back({number, t});
         if (end == std::string_view::npos) break;
         text.remove_prefix(end + 1);
@@ -86,9 +137,18 @@ Word ParseWord(std::string_view text, int line, const std::string& file) {
             if (!w.say.empty()) throw WordListError(file, line, "\"say:\" given twice");
             if (kv->second.empty()) throw WordListError(file, line, "\"say:\" without text");
             w.say = kv->second;
+        } else if (kv && kv->first == "word") {
+            if (!w.base.empty()) throw WordListError(file, line, "\"word:\" given twice");
+            if (kv->second.empty() || HasControl(kv->second))
+                throw WordListError(file, line, "\"word:\" needs the word the picture stands for");
+            w.base = kv->second;
         } else if (!emojiSeen && i == 1) {
             emojiSeen = true;
             if (f == "-" || f.empty()) continue;
+            if (IsPictureFile(f)) {
+                w.emoji = f;
+                continue;
+            }
             // Keycaps such as 4️⃣ start with an ASCII digit, but no emoji has a letter or is ASCII alone.
             bool letters = std::any_of(f.begin(), f.end(), [](char c) {
                 return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ' ';
@@ -96,11 +156,15 @@ Word ParseWord(std::string_view text, int line, const std::string& file) {
             bool ascii =
                 std::all_of(f.begin(), f.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
             if (letters || ascii)
-                throw WordListError(file, line, "\"" + f + "\" is not an emoji (use \"-\" for none)");
+                throw WordListError(
+                    file, line,
+                    "\"" + f +
+                        "\" is not an emoji nor a picture file such as guzik.svg (use \"-\" for none)");
             w.emoji = f;
         } else {
-            throw WordListError(file, line,
-                                "unexpected field \"" + f + "\" (expected: word | emoji | say: text)");
+            throw WordListError(
+                file, line,
+                "unexpected field \"" + f + "\" (expected: word | emoji | say: text | word: base form)");
         }
     }
     return w;
@@ -129,6 +193,24 @@ struct SectionHeader {
     int board;
 };
 
+// "3 wygłos" -> 3, checking the place against the board number.
+int WordBoardNumber(const std::string& num, const Line& l, const std::string& file) {
+    std::string digits = num.substr(0, num.find_first_of(" \t"));
+    std::string place =
+        digits.size() < num.size() ? ToLower(Trim(std::string_view(num).substr(digits.size()))) : "";
+    int board = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), board);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || board < 1 ||
+        board > 99)
+        throw WordListError(file, l.number, "[slowa N] needs a board number 1..99");
+    if (!place.empty() && place != PlaceName(PlaceOfBoard(board)))
+        throw WordListError(file, l.number,
+                            "board " + std::to_string(board) + " of the words game is " +
+                                PlaceName(PlaceOfBoard(board)) + ", not \"" + place +
+                                "\" (1 nagłos, 2 śródgłos, 3 and up wygłos)");
+    return board;
+}
+
 SectionHeader ParseHeader(const Line& l, const std::string& file) {
     std::string inner = Trim(std::string_view(l.text).substr(1, l.text.size() - 2));
     size_t space = inner.find_first_of(" \t");
@@ -145,6 +227,7 @@ SectionHeader ParseHeader(const Line& l, const std::string& file) {
             if (!num.empty()) throw WordListError(file, l.number, "[memo] takes no board number");
             return {s, 0};
         }
+        if (s == Section::kSlowa) return {s, WordBoardNumber(num, l, file)};
         int board = 0;
         auto [end, ec] = std::from_chars(num.data(), num.data() + num.size(), board);
         if (num.empty() || ec != std::errc() || end != num.data() + num.size() || board < 1 || board > 99)
@@ -222,6 +305,7 @@ WordList ParseWordList(std::string_view text, const std::string& file) {
                 case Section::kMemo:
                     if (list.hasMemo) fail("[memo] given twice");
                     list.hasMemo = true;
+                    list.memoLine = l.number;
                     break;
                 case Section::kSlowa:
                     CheckNewBoard(list.slowa, h.board, l, file);

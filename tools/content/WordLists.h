@@ -21,13 +21,25 @@ inline constexpr std::array<const char*, 5> kGameKeys = {"memo", "slowa", "sylab
 int PhonemeIndexOfKey(std::string_view key);          // -1 when unknown
 int PhonemeIndexOfLetters(std::string_view letters);  // "SZ", "sz", "Ż", ...; -1 when unknown
 
-// A word with its picture: emoji empty = a text card; say empty = the word itself is spoken.
+// A word with its picture: emoji empty = a text card; say empty = the word itself is spoken. The picture is
+// an emoji or the file name of one of the project's own pictures (words/pictures/<name>.svg, see
+// IsPictureFile). `base` is the word a picture stands for when the text is another form of it ("pędzlem":
+// "pędzel"); empty = the text itself.
 struct Word {
     std::string text;
     std::string emoji;
     std::string say;
+    std::string base;
     int line = 0;
 };
+
+// A words board's place of the sound: board 1 the start of the word, 2 the middle, 3 and up the end.
+enum class Place { kStart, kMiddle, kEnd };
+Place PlaceOfBoard(int board);
+const char* PlaceName(Place place);  // "nagłos", "śródgłos", "wygłos"
+
+// "guzik.svg": a picture of the project's own, read from words/pictures/.
+bool IsPictureFile(std::string_view picture);
 
 struct WordBoard {
     int board = 0;
@@ -64,6 +76,7 @@ struct WordList {
     int phoneme = -1;
     int phonemeLine = 0;
     bool hasMemo = false;
+    int memoLine = 0;
     std::vector<Word> memo;
     std::vector<WordBoard> slowa;
     std::vector<SyllableBoard> sylaby;

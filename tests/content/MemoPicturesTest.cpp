@@ -1,0 +1,45 @@
+// Every phoneme's memory game, played headless on the built default content, deals its largest board from
+// pictures only: fifteen different pictures, each made from a memory word that has a picture.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "BtnMemoPrefab.h"
+#include "GenText.h"
+#include "Managers/MemoManager.h"
+#include "TestSupport.h"
+#include "WordListsRules.h"
+
+namespace {
+
+TEST(MemoPictures, EveryPhonemeDealsThirtyPictureCards) {
+    std::vector<gen::RuleFinding> findings;
+    const gen::WordLists lists =
+        gen::LoadWordLists(std::filesystem::path(BRUMELKA_SOURCE_CONTENT) / "words", "words", findings);
+    ASSERT_TRUE(findings.empty()) << findings.front().Message();
+    for (int p = 0; p < gen::kPhonemeCount; ++p) {
+        SCOPED_TRACE(gen::kPhonemeLetters[p]);
+        std::set<std::string> pictured;
+        for (const gen::Word& w : lists.byPhoneme[p]->memo)
+            if (!w.emoji.empty())
+                pictured.insert(std::string("img/memo/") + gen::kPhonemeKeys[p] + "/" + gen::Slug(w.text) +
+                                ".png");
+
+        test::GameRun g(BRUMELKA_CONTENT, 11 + p);
+        g.Open(p, "btnGameMemo");
+        auto& memo = g.Controller<brumelka::MemoManager>();
+        memo.SetPanel(3);
+        ASSERT_EQ(memo.respawnsBtnPrefab.size(), 30u);
+        std::set<std::string> faces;
+        for (eng::Object* tile : memo.respawnsBtnPrefab) {
+            const eng::Sprite face = tile->Get<brumelka::BtnMemoPrefab>()->memo_ikona;
+            ASSERT_TRUE(face);
+            faces.insert(face->path());
+            EXPECT_TRUE(pictured.count(face->path())) << face->path() << " is not a picture card";
+        }
+        EXPECT_EQ(faces.size(), 15u);
+        EXPECT_TRUE(g.world.faults().empty());
+    }
+}
+
+}  // namespace
