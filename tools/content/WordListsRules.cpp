@@ -248,6 +248,10 @@ class Rules {
                  std::to_string(list.zdania.size()) + " sentences, at least " +
                      std::to_string(kSentencesWanted) + " wanted");
         for (const SentenceBoard& b : list.zdania) {
+            if (b.tiles.size() < 2)
+                Fault(
+                    list.file, b.line,
+                    "a sentence board shows 2 to 4 picture tiles, words of the sentence that hold its sound");
             if (!InOrder(b.sentence, b.tiles))
                 Fault(list.file, b.line + 1, "the tiles are not words of the sentence, in its order");
             for (const Word& w : b.tiles) {
