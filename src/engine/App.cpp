@@ -31,6 +31,8 @@ struct SdlSession {
             // The dummy drivers need no display and stay clean under AddressSanitizer.
             SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
             SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+            // SIGINT and SIGTERM stop the script run (RunScript) rather than queue a quit event nobody reads.
+            SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         }
         // On X11 a software window otherwise presents through GL, at many times the memory.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

@@ -53,9 +53,46 @@ nlohmann::json Assets::ReadJson(const std::string& path) const {
     }
 }
 
+std::string PictureProblem(SDL_RWops* rw) {
+    // The signature, then the IHDR chunk: length, type, width, height (big-endian).
+    unsigned char head[24] = {};
+    const Sint64 at = SDL_RWtell(rw);
+    const size_t got = SDL_RWread(rw, head, 1, sizeof head);
+    SDL_RWseek(rw, at, RW_SEEK_SET);
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (got < sizeof head || !std::equal(kSignature, kSignature + 8, head) ||
+        !std::equal(head + 12, head + 16, "IHDR"))
+        return "not a PNG picture";
+    auto be32 = [&](int i) {
+        return (static_cast<long long>(head[i]) << 24) | (head[i + 1] << 16) | (head[i + 2] << 8) |
+               head[i + 3];
+    };
+    const long long w = be32(16), h = be32(20);
+    if (w == 0 || h == 0) return "PNG cannot be decoded: no pixels";
+    if (w * h > kMaxPicturePixels)
+        return std::to_string(w) + " x " + std::to_string(h) + " pixels, more than the " +
+               std::to_string(kMaxPicturePixels) + " a picture may have";
+    return "";
+}
+
+DecodedPicture DecodePicture(SDL_RWops* rw) {
+    DecodedPicture out;
+    if (!rw) {
+        out.problem = "missing";
+        return out;
+    }
+    out.problem = PictureProblem(rw);
+    if (out.problem.empty()) {
+        out.surface = IMG_LoadPNG_RW(rw);
+        if (!out.surface) out.problem = std::string("PNG cannot be decoded: ") + IMG_GetError();
+    }
+    SDL_RWclose(rw);
+    return out;
+}
+
 Prefetch::~Prefetch() {
     for (auto& [path, job] : jobs_)
-        if (SDL_Surface* s = job.get()) SDL_FreeSurface(s);
+        if (SDL_Surface* s = job.get().surface) SDL_FreeSurface(s);
 }
 
 void Prefetch::Start(const std::string& root, const std::vector<std::string>& paths) {
@@ -65,25 +102,27 @@ void Prefetch::Start(const std::string& root, const std::vector<std::string>& pa
             ++it;
             continue;
         }
-        if (SDL_Surface* s = it->second.get()) SDL_FreeSurface(s);
+        if (SDL_Surface* s = it->second.get().surface) SDL_FreeSurface(s);
         it = jobs_.erase(it);
     }
     for (const std::string& p : paths) {
         if (ContentPathProblem(p) || jobs_.count(p)) continue;
         std::string full = Join(root, p);
-        jobs_[p] = std::async(std::launch::async, [full]() -> SDL_Surface* {
-            SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb");
-            return rw ? IMG_Load_RW(rw, 1) : nullptr;
+        jobs_[p] = std::async(std::launch::async, [full] {
+            DecodedPicture d = DecodePicture(SDL_RWFromFile(full.c_str(), "rb"));
+            // SDL keeps each thread's error text until the thread says it is done; this one ends now.
+            SDL_TLSCleanup();
+            return d;
         });
     }
 }
 
-SDL_Surface* Prefetch::Take(const std::string& path) {
+std::optional<DecodedPicture> Prefetch::Take(const std::string& path) {
     auto it = jobs_.find(path);
-    if (it == jobs_.end()) return nullptr;
-    SDL_Surface* s = it->second.get();
+    if (it == jobs_.end()) return std::nullopt;
+    DecodedPicture d = it->second.get();
     jobs_.erase(it);
-    return s;
+    return d;
 }
 
 std::vector<std::string> ScenePictures(const nlohmann::json& scene) {
@@ -150,12 +189,12 @@ SpriteAsset::~SpriteAsset() {
 
 SDL_Surface* SpriteAsset::Surface() {
     if (surface_ || failed_) return surface_;
-    surface_ = assets_->TakePrefetched(path_);
-    if (!surface_)
-        if (SDL_RWops* rw = assets_->Open(path_)) surface_ = IMG_Load_RW(rw, 1);
+    std::optional<DecodedPicture> d = assets_->TakePrefetched(path_);
+    if (!d) d = DecodePicture(assets_->Open(path_));
+    surface_ = d->surface;
     if (!surface_) {
         failed_ = true;
-        assets_->ReportFault(path_ + ": picture: missing or not a picture");
+        assets_->ReportFault(path_ + ": picture: " + d->problem);
     }
     return surface_;
 }

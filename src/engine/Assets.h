@@ -63,6 +63,20 @@ class ClipAsset {
 };
 using Clip = std::shared_ptr<ClipAsset>;
 
+// Pictures are PNG files of at most kMaxPicturePixels pixels: the size is read from the file's header before
+// anything is decoded, so that a small file cannot ask for gigabytes.
+constexpr long long kMaxPicturePixels = 4096LL * 4096;
+
+// A picture decoded, or why it cannot be ("not a PNG picture", over the pixel budget, broken).
+struct DecodedPicture {
+    SDL_Surface* surface = nullptr;  // the caller owns it
+    std::string problem;             // empty when surface is set
+};
+// Why the picture rw holds may not be decoded, or "" when it may; leaves rw where it was.
+std::string PictureProblem(SDL_RWops* rw);
+// Decodes the PNG rw holds within the pixel budget; closes rw. Safe on any thread.
+DecodedPicture DecodePicture(SDL_RWops* rw);
+
 // Pictures decoded on worker threads ahead of their first use, so that a screen's first frame does not wait
 // for them one after another. Plain memory only: it may start before SDL is set up.
 class Prefetch {
@@ -72,11 +86,11 @@ class Prefetch {
     Prefetch& operator=(const Prefetch&) = delete;
     ~Prefetch();
     void Start(const std::string& root, const std::vector<std::string>& paths);
-    // The decoded picture (the caller owns it), or null when it was not asked for or could not be read.
-    SDL_Surface* Take(const std::string& path);
+    // The decoded picture (the caller owns its surface), or nullopt when it was not asked for.
+    std::optional<DecodedPicture> Take(const std::string& path);
 
   private:
-    std::map<std::string, std::future<SDL_Surface*>> jobs_;
+    std::map<std::string, std::future<DecodedPicture>> jobs_;
 };
 
 // The pictures a scene file shows (its background and every image widget), to prefetch.
@@ -113,7 +127,7 @@ class Assets {
 
     void Prefetch(const std::vector<std::string>& paths) { prefetch_->Start(root_, paths); }
     void Adopt(std::shared_ptr<class Prefetch> p) { prefetch_ = std::move(p); }
-    SDL_Surface* TakePrefetched(const std::string& path) { return prefetch_->Take(path); }
+    std::optional<DecodedPicture> TakePrefetched(const std::string& path) { return prefetch_->Take(path); }
 
     // Every picture lets go of its texture: the renderer that made them is about to go.
     void DropTextures();

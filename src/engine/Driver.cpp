@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -17,9 +19,19 @@
 
 namespace eng {
 
+namespace {
+// The signal that asked a script run to stop (SIGINT, SIGTERM), or 0.
+volatile std::sig_atomic_t g_stopSignal = 0;
+void OnStopSignal(int sig) {
+    g_stopSignal = sig;
+}
+}  // namespace
+
 HeadlessSdl::HeadlessSdl() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    // A signal stops the script (RunScript), not an event nobody reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     IMG_Init(IMG_INIT_PNG);
     TTF_Init();
@@ -52,8 +64,16 @@ Vec2 Headless::ToScreen(Vec2 w) const {
     return world_.camera.WorldToScreen(w.x, w.y);
 }
 
+bool Headless::Ended() const {
+    return quit_ || world_.quitRequested() || g_stopSignal != 0;
+}
+
+int Headless::StopSignal() {
+    return g_stopSignal;
+}
+
 void Headless::Step() {
-    if (world_.quitRequested()) return;  // the program has ended; the script may still dump
+    if (Ended()) return;  // the program has ended; the script may still dump
     std::clock_t start = std::clock();
     world_.Frame(static_cast<float>(dt_));
     world_.input.BeginFrame();
@@ -83,12 +103,12 @@ nlohmann::json Headless::Stats() const {
 }
 
 void Headless::Frames(int n) {
-    for (int i = 0; i < n && !quit_; ++i) Step();
+    for (int i = 0; i < n && !Ended(); ++i) Step();
 }
 
 void Headless::Seconds(double s) {
     double until = world_.time() + s - 1e-9;
-    while (world_.time() < until && !quit_) Step();
+    while (world_.time() < until && !Ended()) Step();
 }
 
 void Headless::Press(Vec2 w) {
@@ -111,7 +131,7 @@ Object* Headless::Find(const std::string& key) const {
     size_t hash = key.rfind('#');
     if (hash == std::string::npos) return world_.FindByNameOrPath(key, true);
     std::string name = key.substr(0, hash);
-    int k = std::atoi(key.c_str() + hash + 1);
+    long k = std::clamp(std::strtol(key.c_str() + hash + 1, nullptr, 10), 0L, 1L << 30);
     Object* found = nullptr;
     world_.ForEachObject([&](Object& o) {
         if (!found && !o.PendingDestroy() && o.ActiveInHierarchy() && (o.name == name || o.Path() == name) &&
@@ -122,7 +142,7 @@ Object* Headless::Find(const std::string& key) const {
 }
 
 void Headless::AwaitSettledPointer() {
-    while (world_.input.settling() && !quit_ && !world_.quitRequested()) Step();
+    while (world_.input.settling() && !Ended()) Step();
 }
 
 void Headless::TapAt(Vec2 w) {
@@ -159,6 +179,7 @@ nlohmann::json Headless::Dump() const {
     world_.LayoutPass();
     json objects = json::array();
     world_.ForEachObject([&](Object& o) {
+        if (o.PendingDestroy()) return;  // gone at the end of the frame; a tap cannot find it either
         Vec3 wp = o.WorldPosition();
         json j = {{"path", o.Path()},
                   {"name", o.name},
@@ -243,7 +264,8 @@ std::string Headless::Run(const std::string& raw) {
         std::string file = rest();
         std::ofstream out(file);
         if (!out) return "cannot write " + file;
-        out << Dump().dump(1) << "\n";
+        // Texts from content may hold bytes that are not UTF-8: they show as U+FFFD.
+        out << Dump().dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     } else if (cmd == "stats") {
         std::string file = rest();
         std::ofstream out(file);
@@ -285,9 +307,10 @@ std::string Headless::Run(const std::string& raw) {
         // Web transfers take wall time, not frames: run frames until none is in flight (at most S seconds).
         double limit = 10;
         in >> limit;
-        Uint64 until = SDL_GetTicks64() + static_cast<Uint64>(limit * 1000);
+        if (!(limit >= 0)) limit = 0;
+        Uint64 until = SDL_GetTicks64() + static_cast<Uint64>(std::min(limit, 3600.0) * 1000);
         Step();
-        while (world_.http.inFlight() > 0 && SDL_GetTicks64() < until && !world_.quitRequested()) {
+        while (world_.http.inFlight() > 0 && SDL_GetTicks64() < until && !Ended()) {
             SDL_Delay(2);
             Step();
         }
@@ -306,22 +329,39 @@ int RunScript(World& world, const AppOptions& o) {
         std::cerr << "brumelka: cannot read script " << o.script << "\n";
         return 2;
     }
+    // SIGINT and SIGTERM stop the run at the next frame; the status says which (128 + the signal).
+    g_stopSignal = 0;
+    auto previousInt = std::signal(SIGINT, OnStopSignal);
+    auto previousTerm = std::signal(SIGTERM, OnStopSignal);
+    struct Restore {
+        decltype(previousInt) i, t;
+        ~Restore() {
+            std::signal(SIGINT, i);
+            std::signal(SIGTERM, t);
+        }
+    } restore{previousInt, previousTerm};
     world.audio.Open();
     world.Boot();
     Headless h(world, o.width, o.height, o.dt);
     h.drawFrames = o.drawFrames;
     std::string line;
     int n = 0;
-    while (!h.quit() && std::getline(in, line)) {  // `quit` ends the script
+    int status = 0;
+    while (!h.quit() && !Headless::StopSignal() && std::getline(in, line)) {  // `quit` ends the script
         ++n;
         std::string err = h.Run(line);
         if (!err.empty()) {
             std::cerr << o.script << ":" << n << ": " << err << "\n";
-            return 2;
+            status = 2;
+            break;
         }
     }
+    if (int sig = Headless::StopSignal()) {
+        std::cerr << "brumelka: stopped by signal " << sig << " at " << o.script << ":" << n << "\n";
+        status = 128 + sig;
+    }
     world.audio.Close();
-    return 0;
+    return status;
 }
 
 }  // namespace eng

@@ -51,6 +51,10 @@ class Headless {
     bool drawFrames = false;
     // {"frames", "drawnFrames", "cpuMsPerDrawnFrame" (median), "peakMemoryKiB"}.
     nlohmann::json Stats() const;
+    // No more frames run: the script said `quit`, the game quit, or a signal asked the run to stop.
+    bool Ended() const;
+    // SIGINT or SIGTERM while RunScript runs, or 0.
+    static int StopSignal();
 
     // The first active object of that name or path; "NAME#K" for the K-th.
     Object* Find(const std::string& key) const;
