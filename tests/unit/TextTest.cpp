@@ -151,6 +151,15 @@ TEST_F(TextFit, ALabelOfAnyLengthStaysInsideItsRectangle) {
         const eng::TextLayout& shown = text().shown;
         EXPECT_GT(ink, 0) << c.what << ": nothing drawn";
         EXPECT_EQ(shown.cut, c.cut) << c.what;
+        // The laid-out block is whole inside the rectangle: the edge never cuts a line (but a letter wider
+        // than the box).
+        int tw = 0, th = 0;
+        SDL_QueryTexture(text().cache, nullptr, nullptr, &tw, &th);
+        SDL_FRect box = ScreenRect(*world, label());
+        EXPECT_LE(th, box.h + 1) << c.what;
+        if (c.size.x >= 100) {
+            EXPECT_LE(tw, box.w + 1) << c.what;
+        }
         int asked = static_cast<int>(std::lround(c.fontSize * world->camera.Scale()));
         EXPECT_EQ(shown.pixelSize < asked, c.shrunk) << c.what << ": " << shown.pixelSize << " px";
         if (c.cut) {
