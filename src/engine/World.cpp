@@ -17,8 +17,6 @@ namespace eng {
 namespace {
 World* g_world = nullptr;
 SequenceClock g_fallbackClock;
-// Waits compare game time that is a sum of frame steps; allow for the rounding of that sum.
-constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
 
 SequenceClock& CurrentClock() {
@@ -196,123 +194,6 @@ Object* World::FindByNameOrPath(const std::string& key, bool activeOnly) const {
         if (o.name == key || o.Path() == key) found = &o;
     });
     return found;
-}
-
-// ---------------------------------------------------------------- sequences
-
-Coroutine World::StartCoroutine(Component& owner, Task task, std::initializer_list<Life> targets) {
-    Task::Handle h = task.Release();
-    if (!h) return {};
-    uint64_t id = nextSequenceId_++;
-    sequences_.push_back(Sequence{h, &owner, owner.Life(), std::vector<Life>(targets), id, false});
-    ResumeSequence(std::prev(sequences_.end()));
-    return Coroutine(this, id);
-}
-
-bool World::SequenceRunning(uint64_t id) const {
-    for (auto& s : sequences_)
-        if (s.id == id) return !s.stopped;
-    return false;
-}
-
-void World::StopSequence(uint64_t id) {
-    for (auto& s : sequences_)
-        if (s.id == id) s.stopped = true;
-}
-
-bool Coroutine::Running() const {
-    return world_ && world_->SequenceRunning(id_);
-}
-
-void Coroutine::Stop() {
-    if (world_) world_->StopSequence(id_);
-}
-
-bool World::SequenceGone(const Sequence& s) const {
-    if (s.stopped || s.ownerLife.expired()) return true;
-    for (const Life& t : s.targets)
-        if (t.expired()) return true;
-    return false;
-}
-
-void World::ResumeSequence(std::list<Sequence>::iterator it) {
-    Task::Handle root = it->handle;
-    Task::Handle h = Innermost(root);
-    h.promise().wait = WaitState{};
-    h.resume();
-    // An awaited sequence that ended hands back to the one awaiting it, at once.
-    for (;;) {
-        h = Innermost(root);
-        if (h.promise().error) {
-            std::exception_ptr e = h.promise().error;
-            CallSafely("sequence", [&] { std::rethrow_exception(e); });
-            root.destroy();
-            sequences_.erase(it);
-            return;
-        }
-        if (!h.done() || h == root) break;
-        Task::Handle parent = h.promise().parent;
-        parent.promise().child = {};
-        h.destroy();
-        parent.promise().wait = WaitState{};
-        parent.resume();
-    }
-    if (root.done() || it->stopped) {
-        root.destroy();
-        sequences_.erase(it);
-    }
-}
-
-void World::RunSequences() {
-    for (auto it = sequences_.begin(); it != sequences_.end();) {
-        auto next = std::next(it);
-        // A sequence whose owner or target is gone, or that was stopped, ends quietly.
-        if (SequenceGone(*it)) {
-            it->handle.destroy();
-            sequences_.erase(it);
-            it = next;
-            continue;
-        }
-        const WaitState& w = Innermost(it->handle).promise().wait;
-        bool ownerLive = !it->owner->object()->PendingDestroy();
-        bool ready = false;
-        if (ownerLive && clock_.frame > w.startFrame) {
-            switch (w.kind) {
-                case WaitState::Kind::Seconds:
-                    ready = clock_.time - w.start + kTimeEpsilon >= w.seconds;
-                    break;
-                case WaitState::Kind::Frame:
-                    ready = true;
-                    break;
-                case WaitState::Kind::Request:
-                    ready = w.request && w.request->done();
-                    break;
-                case WaitState::Kind::Condition:
-                    ready = !w.condition || w.condition();
-                    break;
-                case WaitState::Kind::None:
-                    ready = true;
-                    break;
-            }
-        }
-        if (ready) ResumeSequence(it);
-        it = next;
-    }
-}
-
-void World::DropSequencesOf(Object* root) {
-    for (auto it = sequences_.begin(); it != sequences_.end();) {
-        bool mine = it->ownerLife.expired();
-        if (!mine)
-            for (Object* o = it->owner->object(); o; o = o->parent_)
-                if (o == root) mine = true;
-        if (mine) {
-            it->handle.destroy();
-            it = sequences_.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }
 
 void World::EndLifeOf(std::unique_ptr<Object> dead) {
@@ -514,18 +395,6 @@ void World::ReleaseTextures() {
         if (auto* t = dynamic_cast<Text*>(&c)) t->DropCache();
     });
     assets.DropTextures();
-}
-
-double World::NextWaitDeadline() const {
-    double best = input.settling() ? input.settleUntil() : std::numeric_limits<double>::infinity();
-    for (auto& s : sequences_) {
-        const WaitState& w = Innermost(s.handle).promise().wait;
-        if (w.kind == WaitState::Kind::Seconds)
-            best = std::min(best, w.start + w.seconds);
-        else
-            return clock_.time;
-    }
-    return best;
 }
 
 }  // namespace eng
