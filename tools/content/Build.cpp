@@ -12,6 +12,7 @@
 
 #include "GenJobs.h"
 #include "GenSpeech.h"
+#include "GenSpeechRules.h"
 #include "GenSvg.h"
 #include "GenText.h"
 #include "WordLists.h"
@@ -201,7 +202,15 @@ class Planner {
 
     void AddSpeech(const std::string& out, const std::string& what, const std::string& text,
                    SpeechStyle style) {
-        Task t = SpeechTask(text, style);
+        // With media off no tool runs, so eSpeak is not asked for phonemes either.
+        Phonemizer phonemes;
+        if (opt_.media)
+            phonemes = [this](const std::string& word) {
+                auto it = phonemeCache_.find(word);
+                if (it == phonemeCache_.end()) it = phonemeCache_.emplace(word, EspeakPhonemes(word)).first;
+                return it->second;
+            };
+        Task t = SpeechTask(SpeechInput(text, phonemes), style);
         t.out = out;
         t.what = what;
         AddTask(std::move(t));
@@ -279,9 +288,7 @@ class Planner {
     }
 
     static std::string Spoken(const std::string& text, const std::string& say) {
-        const std::string& s = say.empty() ? text : say;
-        // Phoneme input is case-sensitive; plain text goes in lower case, as capitals get spelled out.
-        return s.find("[[") != std::string::npos ? s : ToLower(s);
+        return SpeechText(text, say);
     }
 
     // ---- fixed pictures and sounds ----
@@ -507,6 +514,7 @@ class Planner {
     std::vector<fs::path> uiSources_;
     std::map<std::string, Output> outputs_;
     std::map<std::string, std::string> twemojiCache_;
+    std::map<std::string, std::string> phonemeCache_;
     std::optional<WordList> lists_[kPhonemeCount];
     SlugSpace wordSlugs_[kPhonemeCount];
 };
