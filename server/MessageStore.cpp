@@ -53,7 +53,8 @@ MessageStore::MessageStore(const std::string& path) {
             }
             if (rc != SQLITE_DONE) fail("cannot create the schema");
         }
-        messagesFor_ = prepare("SELECT title, text, link, label FROM messages WHERE app = ?1 ORDER BY id");
+        messagesFor_ =
+            prepare("SELECT id, title, text, link, label FROM messages WHERE app = ?1 ORDER BY id");
     } catch (...) {
         messagesFor_.reset();
         sqlite3_close(db_);
@@ -98,7 +99,7 @@ std::int64_t MessageStore::add(const std::string& app, const Message& message) {
     return sqlite3_last_insert_rowid(db_);
 }
 
-std::vector<Message> MessageStore::messagesFor(const std::string& app) {
+std::vector<StoredMessage> MessageStore::messagesFor(const std::string& app) {
     std::lock_guard lock(mutex_);
     sqlite3_stmt* statement = messagesFor_.get();
     sqlite3_reset(statement);
@@ -106,11 +107,13 @@ std::vector<Message> MessageStore::messagesFor(const std::string& app) {
         SQLITE_OK) {
         fail("cannot bind a value");
     }
-    std::vector<Message> messages;
+    std::vector<StoredMessage> messages;
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
         messages.push_back(
-            {column(statement, 0), column(statement, 1), column(statement, 2), column(statement, 3)});
+            {sqlite3_column_int64(statement, 0),
+             app,
+             {column(statement, 1), column(statement, 2), column(statement, 3), column(statement, 4)}});
     }
     // Leaving the statement reset ends its read transaction, so writers are not held back between requests.
     sqlite3_reset(statement);

@@ -40,7 +40,8 @@ class MessageStore {
 
     // Throws std::invalid_argument naming the field when the message cannot travel in the reply format.
     std::int64_t add(const std::string& app, const Message& message);
-    std::vector<Message> messagesFor(const std::string& app);
+    // As stored, oldest first; rows written past add() may break the reply rules, so the caller checks them.
+    std::vector<StoredMessage> messagesFor(const std::string& app);
     std::vector<StoredMessage> list(const std::optional<std::string>& app = std::nullopt);
     bool remove(std::int64_t id);
 

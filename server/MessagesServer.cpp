@@ -1,21 +1,23 @@
 #include "MessagesServer.h"
 
 #include <httplib.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
 
 #include "MessageStore.h"
-#include "ReplyFormat.h"
 
 namespace brumelka::server {
 
 namespace {
 
 constexpr const char* kContentType = "text/plain; charset=utf-8";
-// A connection holds a pool thread while it is kept alive; this many requests before it makes room.
-constexpr std::size_t kKeepAliveRequests = 100;
 
 // The path arrives percent-decoded, so it may carry line breaks or terminal escapes into the log.
 std::string printable(const std::string& s) {
@@ -29,73 +31,172 @@ std::string printable(const std::string& s) {
     return out;
 }
 
-void logRequest(const httplib::Request& req, const httplib::Response& res) {
-    const std::string line =
-        printable(req.method) + " " + printable(req.path) + " " + std::to_string(res.status) + "\n";
+void logLine(const std::string& method, const std::string& path, int status) {
+    const std::string line = printable(method) + " " + printable(path) + " " + std::to_string(status) + "\n";
     std::fputs(line.c_str(), stderr);
+}
+
+void logRequest(const httplib::Request& req, const httplib::Response& res) {
+    logLine(req.method, req.path, res.status);
+}
+
+// Sockets beyond the process's file limit could not be accepted anyway; keep some for the database and logs.
+std::size_t connectionsWithinFileLimit(std::size_t wanted) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return wanted;
+    constexpr rlim_t kReserved = 64;
+    const rlim_t room = limit.rlim_cur > kReserved * 2 ? limit.rlim_cur - kReserved : limit.rlim_cur / 2;
+    return std::min<std::size_t>(wanted, static_cast<std::size_t>(room));
 }
 
 }  // namespace
 
+// The library parses and routes; accepting is its own too, but every accepted socket goes straight to the
+// connection loop, which hands back only requests that have arrived whole.
+class Endpoint final : public httplib::Server {
+  public:
+    explicit Endpoint(Connections& connections) : connections_(connections) {
+        new_task_queue = [this] { return new AcceptQueue(connections_); };
+    }
+
+    bool serve(httplib::Stream& stream, bool close, bool& closed) {
+        return process_request(stream, close, closed, nullptr);
+    }
+
+    // The library listens with a backlog of 5, so a burst of new connections would wait for SYN retries.
+    void widenBacklog() {
+        const socket_t sock = svr_sock_;
+        if (sock != INVALID_SOCKET) ::listen(sock, SOMAXCONN);
+    }
+
+  private:
+    // Runs each accepted socket's task on the accept thread itself: the task only hands the socket over.
+    class AcceptQueue final : public httplib::TaskQueue {
+      public:
+        explicit AcceptQueue(Connections& connections) : connections_(connections) { connections_.start(); }
+        void enqueue(std::function<void()> task) override { task(); }
+        void shutdown() override { connections_.stop(); }
+
+      private:
+        Connections& connections_;
+    };
+
+    bool process_and_close_socket(socket_t sock) override {
+        connections_.add(sock);
+        return true;
+    }
+
+    Connections& connections_;
+};
+
+struct MessagesServer::TlsContext {
+    SSL_CTX* ctx = nullptr;
+    ~TlsContext() { SSL_CTX_free(ctx); }
+};
+
 MessagesServer::MessagesServer(MessageStore& store, ServerOptions options)
     : store_(store), options_(std::move(options)) {
     if (options_.tls) {
-        auto tls = std::make_unique<httplib::SSLServer>(options_.certFile.c_str(), options_.keyFile.c_str());
-        if (!tls->is_valid()) {
+        tls_ = std::make_unique<TlsContext>();
+        tls_->ctx = SSL_CTX_new(TLS_server_method());
+        SSL_CTX* ctx = tls_->ctx;
+        const bool loaded =
+            ctx && SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION) == 1 &&
+            SSL_CTX_use_certificate_chain_file(ctx, options_.certFile.c_str()) == 1 &&
+            SSL_CTX_use_PrivateKey_file(ctx, options_.keyFile.c_str(), SSL_FILETYPE_PEM) == 1 &&
+            SSL_CTX_check_private_key(ctx) == 1;
+        ERR_clear_error();
+        if (!loaded) {
             throw std::runtime_error("cannot load the certificate " + options_.certFile + " with the key " +
                                      options_.keyFile);
         }
-        http_ = std::move(tls);
-    } else {
-        http_ = std::make_unique<httplib::Server>();
+        SSL_CTX_set_options(ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION);
+        SSL_CTX_set_read_ahead(ctx, 1);
     }
+    ConnectionLimits limits = options_.connections;
+
+    limits.total = connectionsWithinFileLimit(limits.total);
+    connections_ = std::make_unique<Connections>(
+        limits, tls_ ? tls_->ctx : nullptr,
+        [this](httplib::Stream& stream, bool close, bool& closed) {
+            return http_->serve(stream, close, closed);
+        },
+        logLine);
+    http_ = std::make_unique<Endpoint>(*connections_);
     routes();
 }
 
 MessagesServer::~MessagesServer() {
     stop();
+    connections_->stop();
+}
+
+std::string MessagesServer::reply(const std::string& app) {
+    const std::vector<StoredMessage> rows = store_.messagesFor(app);
+    std::vector<Message> fit;
+    fit.reserve(rows.size());
+    for (const StoredMessage& row : rows) {
+        // Rows written past `add` (by the sqlite3 shell, say) get the same checks before they go out.
+        if (auto problem = ReplyFormat::problem(row.message)) {
+            std::lock_guard lock(reportedMutex_);
+            if (reported_.insert(row.id).second) {
+                std::fprintf(stderr, "message %lld not sent: %s\n", static_cast<long long>(row.id),
+                             problem->c_str());
+            }
+            continue;
+        }
+        fit.push_back(row.message);
+    }
+    ReplyFormat::Reply reply = ReplyFormat::buildWithin(fit, options_.replyMax);
+    if (reply.leftOut > 0) {
+        std::fprintf(stderr,
+                     "reply: sent the newest %zu of %zu messages, left out %zu older ones (over %zu bytes)\n",
+                     reply.sent, fit.size(), reply.leftOut, options_.replyMax);
+    }
+    return std::move(reply.body);
 }
 
 void MessagesServer::routes() {
     httplib::Server& http = *http_;
-    http.set_payload_max_length(options_.bodyLimit);
-    http.set_keep_alive_max_count(kKeepAliveRequests);
-    // Headers and body go out in separate writes; Nagle would hold the second for the client's delayed ACK.
-    http.set_tcp_nodelay(true);
+    http.set_payload_max_length(options_.connections.framing.bodyMax);
+    http.set_keep_alive_max_count(options_.connections.requestsPerConnection);
+    http.set_keep_alive_timeout(
+        std::chrono::duration_cast<std::chrono::seconds>(options_.connections.keepAliveDeadline).count());
     http.set_logger(logRequest);
 
+    // Before any body is read: the body of another method is never read at all, and the connection closes.
+    http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (req.path != kPath) {
+            res.status = 404;
+            res.set_content("not found\n", kContentType);
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (req.method != "POST") {
+            res.status = 405;
+            res.set_header("Allow", "POST");
+            res.set_content("method not allowed: use POST\n", kContentType);
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     http.Post(kPath, [this](const httplib::Request& req, httplib::Response& res) {
         if (!req.has_file(kPart)) {
             res.status = 400;
             res.set_content(std::string("missing the multipart part \"") + kPart + "\"\n", kContentType);
             return;
         }
-        res.set_content(ReplyFormat::build(store_.messagesFor(req.get_file_value(kPart).content)),
-                        kContentType);
+        res.set_content(reply(req.get_file_value(kPart).content), kContentType);
     });
-    // Statuses the library sets itself (no route, oversize or malformed body) arrive here without a body.
-    // Other methods on the endpoint end here too, whether the library found no route (404) or could not read
-    // a body it expected (400, a PUT without Content-Length).
-    http.set_error_handler([limit = options_.bodyLimit](const httplib::Request& req, httplib::Response& res) {
-        if (req.path == kPath && req.method != "POST" && res.status != 413) {
-            res.status = 405;
-            res.set_header("Allow", "POST");
-            res.set_content("method not allowed: use POST\n", kContentType);
-            return;
-        }
-        if (!res.body.empty()) return;
-        switch (res.status) {
-            case 404:
-                res.set_content("not found\n", kContentType);
-                break;
-            case 413:
+    // Statuses the library sets itself (a request line or body it cannot parse) arrive here without a body.
+    http.set_error_handler(
+        [limit = options_.connections.framing.bodyMax](const httplib::Request&, httplib::Response& res) {
+            if (!res.body.empty()) return;
+            if (res.status == 413) {
                 res.set_content("request body over " + std::to_string(limit) + " bytes\n", kContentType);
-                break;
-            default:
+            } else {
                 res.set_content("bad request\n", kContentType);
-                break;
-        }
-    });
+            }
+        });
     // Without this the library would put the exception's text in a response header.
     http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
         try {
@@ -114,8 +215,12 @@ int MessagesServer::bind() {
     const std::string& host = options_.host;
     if (options_.port == 0) {
         const int port = http_->bind_to_any_port(host);
-        if (port > 0) return port;
+        if (port > 0) {
+            http_->widenBacklog();
+            return port;
+        }
     } else if (http_->bind_to_port(host, options_.port)) {
+        http_->widenBacklog();
         return options_.port;
     }
     throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(options_.port));

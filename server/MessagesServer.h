@@ -2,16 +2,19 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 
-namespace httplib {
-class Server;
-}
+#include "Connections.h"
+#include "ReplyFormat.h"
 
 namespace brumelka::server {
 
 class MessageStore;
+class Endpoint;
 
 struct ServerOptions {
     std::string host = "127.0.0.1";
@@ -19,11 +22,13 @@ struct ServerOptions {
     bool tls = true;
     std::string certFile;  // PEM, may hold the chain after the leaf
     std::string keyFile;   // PEM, unencrypted
-    std::size_t bodyLimit = 16 * 1024;
+    // Sizes, deadlines and caps of every connection; `connections.framing.bodyMax` is the body limit.
+    ConnectionLimits connections;
+    std::size_t replyMax = ReplyFormat::kReplyMax;  // bytes of news in one reply
 };
 
-// Answers the game's news request at POST /register.php. Requests run on the library's thread pool; the store
-// serialises its own use.
+// Answers the game's news request at POST /register.php. Requests are read whole by the connection loop and
+// answered on its workers; the store serialises its own use.
 class MessagesServer {
   public:
     static constexpr const char* kPath = "/register.php";
@@ -44,12 +49,18 @@ class MessagesServer {
 
   private:
     void routes();
+    std::string reply(const std::string& app);
 
     MessageStore& store_;
     ServerOptions options_;
-    std::unique_ptr<httplib::Server> http_;
+    struct TlsContext;
+    std::unique_ptr<TlsContext> tls_;
+    std::unique_ptr<Connections> connections_;
+    std::unique_ptr<Endpoint> http_;
     std::atomic<bool> stopRequested_{false};
     std::atomic<int> phase_{0};  // 0 before run(), 1 inside it, 2 after
+    std::mutex reportedMutex_;
+    std::set<std::int64_t> reported_;  // stored messages already logged as unfit to send
 };
 
 }  // namespace brumelka::server

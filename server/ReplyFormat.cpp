@@ -1,5 +1,7 @@
 #include "ReplyFormat.h"
 
+#include <tuple>
+
 namespace brumelka::server {
 
 namespace {
@@ -36,6 +38,12 @@ bool isUtf8(std::string_view s) {
     return true;
 }
 
+std::size_t characters(std::string_view utf8) {
+    std::size_t n = 0;
+    for (const char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
 std::optional<std::string> fieldProblem(std::string_view name, std::string_view value) {
     for (const char separator : {ReplyFormat::kFieldSeparator, ReplyFormat::kRecordSeparator}) {
         if (value.find(separator) != std::string_view::npos) {
@@ -51,20 +59,62 @@ bool startsWith(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
 }
 
+std::string record(const Message& m) {
+    std::string out;
+    out += m.title;
+    out += ReplyFormat::kFieldSeparator;
+    out += m.text;
+    out += ReplyFormat::kFieldSeparator;
+    out += m.link.empty() ? ReplyFormat::kNone : std::string_view(m.link);
+    out += ReplyFormat::kFieldSeparator;
+    out += m.label.empty() ? ReplyFormat::kNone : std::string_view(m.label);
+    return out;
+}
+
+// A link the game opens in the browser: a web address and nothing that a shell, a terminal or a URL parser
+// could take another way.
+std::optional<std::string> linkProblem(std::string_view link) {
+    if (link.size() > ReplyFormat::kLinkMax) {
+        return "link is over " + std::to_string(ReplyFormat::kLinkMax) + " bytes";
+    }
+    for (const char c : link) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7F) return std::string("link must not contain spaces or control characters");
+    }
+    const bool http = startsWith(link, "http://");
+    const bool https = startsWith(link, "https://");
+    if (!http && !https) return std::string("link must start with http:// or https://");
+    if (link.size() == (https ? 8u : 7u)) return std::string("link has no address after the scheme");
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string ReplyFormat::build(const std::vector<Message>& messages) {
-    if (messages.empty()) return std::string(kNone);
-    std::string reply;
-    for (const Message& m : messages) {
-        if (!reply.empty()) reply += kRecordSeparator;
-        reply += m.title;
-        reply += kFieldSeparator;
-        reply += m.text;
-        reply += kFieldSeparator;
-        reply += m.link.empty() ? kNone : std::string_view(m.link);
-        reply += kFieldSeparator;
-        reply += m.label.empty() ? kNone : std::string_view(m.label);
+    return buildWithin(messages, std::string::npos).body;
+}
+
+ReplyFormat::Reply ReplyFormat::buildWithin(const std::vector<Message>& messages, std::size_t maxBytes) {
+    Reply reply;
+    std::vector<std::string> records;
+    std::size_t bytes = 0;
+    for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
+        std::string r = record(*it);
+        const std::size_t more = r.size() + (records.empty() ? 0 : 1);
+        if (more > maxBytes - bytes) break;
+        bytes += more;
+        records.push_back(std::move(r));
+    }
+    reply.sent = records.size();
+    reply.leftOut = messages.size() - records.size();
+    if (records.empty()) {
+        reply.body = std::string(kNone);
+        return reply;
+    }
+    reply.body.reserve(bytes);
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+        if (!reply.body.empty()) reply.body += kRecordSeparator;
+        reply.body += *it;
     }
     return reply;
 }
@@ -77,12 +127,16 @@ std::optional<std::string> ReplyFormat::problem(const Message& message) {
     }
     if (message.title.empty()) return "title must not be empty";
     if (message.text.empty()) return "text must not be empty";
-    if (!message.link.empty() && message.link != kNone) {
-        const bool http = startsWith(message.link, "http://");
-        const bool https = startsWith(message.link, "https://");
-        if (!http && !https) return "link must start with http:// or https://";
-        if (message.link.size() == (https ? 8u : 7u)) return "link has no address after the scheme";
+    const std::tuple<std::string_view, const std::string&, std::size_t> lengths[] = {
+        {"title", message.title, kTitleMax},
+        {"text", message.text, kTextMax},
+        {"label", message.label, kLabelMax}};
+    for (const auto& [name, value, max] : lengths) {
+        if (characters(value) > max) {
+            return std::string(name) + " is over " + std::to_string(max) + " characters";
+        }
     }
+    if (!message.link.empty() && message.link != kNone) return linkProblem(message.link);
     return std::nullopt;
 }
 

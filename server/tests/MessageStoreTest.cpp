@@ -26,12 +26,13 @@ TEST_F(MessageStoreTest, KeepsInsertionOrderPerProgramAcrossReopening) {
     MessageStore store(path);
     const auto messages = store.messagesFor("Brumelka");
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0].title, "Pierwsza");
-    EXPECT_EQ(messages[0].link, "null");
-    EXPECT_EQ(messages[0].label, "null");
-    EXPECT_EQ(messages[1].title, "Druga");
-    EXPECT_EQ(messages[1].link, "https://brumelka.pl");
-    EXPECT_EQ(messages[1].label, "Strona");
+    EXPECT_EQ(messages[0].message.title, "Pierwsza");
+    EXPECT_EQ(messages[0].message.link, "null");
+    EXPECT_EQ(messages[0].message.label, "null");
+    EXPECT_EQ(messages[1].message.title, "Druga");
+    EXPECT_EQ(messages[1].message.link, "https://brumelka.pl");
+    EXPECT_EQ(messages[1].message.label, "Strona");
+    EXPECT_LT(messages[0].id, messages[1].id);
     EXPECT_TRUE(store.messagesFor("brumelka").empty());  // program names match exactly
     EXPECT_EQ(store.list().size(), 3u);
     EXPECT_EQ(store.list(std::string("Inna")).size(), 1u);

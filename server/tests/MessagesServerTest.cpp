@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "MessageStore.h"
+#include "RawClient.h"
+#include "ReplyFormat.h"
 #include "TempDir.h"
 
 extern char** environ;
@@ -20,6 +23,7 @@ extern char** environ;
 namespace brumelka::server {
 namespace {
 
+using testing_support::RawClient;
 using testing_support::TempDir;
 
 constexpr const char* kBrumelkaReply =
@@ -231,6 +235,192 @@ TEST_F(MessagesServerTest, ConcurrentClientsEachGetTheirReply) {
     }
     for (auto& t : threads) t.join();
     EXPECT_EQ(good, kThreads * kRequests);
+}
+
+// Rows written past `add` (by the sqlite3 shell, say) that the schema lets through are checked as they go
+// out.
+TEST_F(MessagesServerTest, StoredRowsThatBreakTheRulesAreNeverServed) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir->file("messages.db").c_str(), &db), SQLITE_OK);
+    const std::string longTitle(ReplyFormat::kTitleMax + 1, 'T');
+    std::string longText;
+    for (std::size_t i = 0; i <= ReplyFormat::kTextMax; ++i) longText += "ł";
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"'Dobra', 'Pierwsza'", "'null'"},
+        {"'Zła', 'Skrypt'", "'javascript:alert(1)'"},
+        {"'Zła', 'Plik'", "'file:///etc/passwd'"},
+        {"'Zła', 'Duże'", "'NULL'"},
+        {"'Zła', 'Spacja'", "' null'"},
+        {"'Zła', 'Odstęp'", "'https://brumelka.pl/a b'"},
+        {"'Zła', 'Sterujący'", "'https://brumelka.pl/' || char(10) || 'x'"},
+        {"'" + longTitle + "', 'Długi tytuł'", "'null'"},
+        {"'Zła', '" + longText + "'", "'null'"},
+        {"'Dobra', 'Druga'", "'https://brumelka.pl'"},
+    };
+    for (const auto& [titleAndText, link] : rows) {
+        const std::string sql = "INSERT INTO messages (app, title, text, link) VALUES ('Surowa', " +
+                                titleAndText + ", " + link + ")";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    }
+    sqlite3_close(db);
+
+    testing::internal::CaptureStderr();
+    auto res = client()->Post(MessagesServer::kPath, part("getMessages", "Surowa"));
+    auto again = client()->Post(MessagesServer::kPath, part("getMessages", "Surowa"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(res && again);
+    EXPECT_EQ(res->body, "Dobra;Pierwsza;null;null|Dobra;Druga;https://brumelka.pl;null");
+    EXPECT_EQ(again->body, res->body);
+    std::size_t skipped = 0;
+    for (std::size_t at = log.find("not sent: "); at != std::string::npos;
+         at = log.find("not sent: ", at + 1)) {
+        ++skipped;
+    }
+    EXPECT_EQ(skipped, rows.size() - 2) << "each bad row logged once:\n" << log;
+    EXPECT_EQ(log.find("Skrypt"), std::string::npos) << "the log shows a message's text";
+}
+
+// 120 messages of about 600 characters make about 76 KB, more than the game keeps of a reply.
+TEST_F(MessagesServerTest, TooMuchNewsSendsTheNewestWholeRecordsThatFit) {
+    MessageStore admin(dir->file("messages.db"));
+    std::vector<std::string> records;
+    for (int i = 0; i < 120; ++i) {
+        const Message m{
+            "Wiadomość " + std::to_string(i),
+            "Numer " + std::to_string(i) + " " + std::string(590, static_cast<char>('a' + i % 26)),
+            "https://brumelka.pl/" + std::to_string(i), "Zobacz"};
+        admin.add("Dużo", m);
+        records.push_back(m.title + ";" + m.text + ";" + m.link + ";" + m.label);
+    }
+    testing::internal::CaptureStderr();
+    auto res = client()->Post(MessagesServer::kPath, part("getMessages", "Dużo"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_LE(res->body.size(), ReplyFormat::kReplyMax);
+    EXPECT_LT(ReplyFormat::kReplyMax, eng::kMaxReplyBody);
+
+    std::vector<std::string> sent;
+    for (std::size_t start = 0;;) {
+        const std::size_t bar = res->body.find('|', start);
+        sent.push_back(res->body.substr(start, bar - start));
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    ASSERT_GT(sent.size(), 50u);
+    ASSERT_LT(sent.size(), 120u);
+    // The newest ones, oldest of them first, each whole.
+    const std::vector<std::string> newest(records.end() - static_cast<std::ptrdiff_t>(sent.size()),
+                                          records.end());
+    EXPECT_EQ(sent, newest);
+    // And as many as fit: one more would not have.
+    EXPECT_GT(res->body.size() + 1 + records[120 - sent.size() - 1].size(), ReplyFormat::kReplyMax);
+    EXPECT_NE(log.find("sent the newest " + std::to_string(sent.size()) + " of 120 messages, left out " +
+                       std::to_string(120 - sent.size())),
+              std::string::npos)
+        << log;
+}
+
+// The same server over plain HTTP, for clients that break the rules in ways the library's client cannot.
+class PlainServerTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        store = std::make_unique<MessageStore>(dir.file("messages.db"));
+        store->add("Brumelka", {"Nowa plansza", "Zagraj!"});
+        ServerOptions options;
+        options.tls = false;
+        options.port = 0;
+        server = std::make_unique<MessagesServer>(*store, options);
+        port = server->bind();
+        thread = std::thread([this] { server->run(); });
+    }
+    void TearDown() override {
+        server->stop();
+        thread.join();
+    }
+    void expectServes() {
+        httplib::Client c("127.0.0.1", port);
+        auto res = c.Post(MessagesServer::kPath, part("getMessages", "Brumelka"));
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->body, "Nowa plansza;Zagraj!;null;null");
+    }
+
+    TempDir dir;
+    std::unique_ptr<MessageStore> store;
+    std::unique_ptr<MessagesServer> server;
+    std::thread thread;
+    int port = 0;
+};
+
+const std::string kMultipartPost =
+    "POST /register.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+    "Content-Type: multipart/form-data; boundary=b\r\n";
+
+TEST_F(PlainServerTest, OversizeBodiesAre413WhateverTheEncoding) {
+    constexpr std::size_t k200MB = 200u << 20;
+    {
+        // Chunks without end: the answer comes once the limit has been read, and the upload is cut short.
+        RawClient c(port);
+        ASSERT_TRUE(c.send(kMultipartPost + "Transfer-Encoding: chunked\r\n\r\n"));
+        const std::size_t sent = c.sendUntilAnswered("1000\r\n" + std::string(4096, 'x') + "\r\n", k200MB);
+        const std::string reply = c.readReply();
+        EXPECT_EQ(RawClient::status(reply), 413) << reply;
+        EXPECT_EQ(RawClient::header(reply, "Connection"), "close");
+        EXPECT_EQ(RawClient::body(reply), "request body over 16384 bytes\n");
+        EXPECT_LT(sent, k200MB / 4) << "the server read on past the limit";
+    }
+    {
+        // A length over the limit: answered from the head, before any of the body.
+        RawClient c(port);
+        ASSERT_TRUE(c.send(kMultipartPost + "Content-Length: " + std::to_string(k200MB) + "\r\n\r\n"));
+        const std::string reply = c.readReply();
+        EXPECT_EQ(RawClient::status(reply), 413) << reply;
+        EXPECT_EQ(RawClient::header(reply, "Connection"), "close");
+    }
+    expectServes();
+}
+
+TEST_F(PlainServerTest, OtherMethodsGet405WithoutTheirBodyBeingRead) {
+    for (const char* head : {"GET /register.php HTTP/1.1\r\nHost: a\r\n\r\n",
+                             "GET /register.php HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n",
+                             "PUT /register.php HTTP/1.1\r\nHost: a\r\nContent-Length: 209715200\r\n\r\n",
+                             "DELETE /register.php HTTP/1.1\r\nHost: a\r\nContent-Length: 10\r\n\r\n",
+                             "OPTIONS /register.php HTTP/1.1\r\nHost: a\r\n\r\n"}) {
+        SCOPED_TRACE(head);
+        RawClient c(port);
+        ASSERT_TRUE(c.send(head));  // and never a byte of the body it announces
+        const std::string reply = c.readReply();
+        EXPECT_EQ(RawClient::status(reply), 405) << reply;
+        EXPECT_EQ(RawClient::header(reply, "Allow"), "POST");
+        EXPECT_EQ(RawClient::body(reply), "method not allowed: use POST\n");
+    }
+    RawClient c(port);
+    ASSERT_TRUE(c.send("BREW /register.php HTTP/1.1\r\nHost: a\r\n\r\n"));
+    EXPECT_EQ(RawClient::status(c.readReply()), 501);
+    expectServes();
+}
+
+TEST_F(PlainServerTest, KeptAliveAndPipelinedRequestsAreEachAnswered) {
+    const std::string body =
+        "--b\r\nContent-Disposition: form-data; name=\"getMessages\"\r\n\r\nBrumelka\r\n--b--\r\n";
+    const std::string request =
+        kMultipartPost + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    RawClient c(port);
+    ASSERT_TRUE(c.send(request + request));
+    for (int i = 0; i < 2; ++i) {
+        const std::string reply = c.readReply();
+        EXPECT_EQ(RawClient::status(reply), 200) << i;
+        EXPECT_EQ(RawClient::body(reply), "Nowa plansza;Zagraj!;null;null") << i;
+    }
+    // A client that waits for "100 Continue" gets it, and one reply after.
+    ASSERT_TRUE(c.send(kMultipartPost + "Expect: 100-continue\r\nContent-Length: " +
+                       std::to_string(body.size()) + "\r\n\r\n"));
+    const std::string interim = c.readReply();
+    EXPECT_EQ(RawClient::status(interim), 100) << interim;
+    ASSERT_TRUE(c.send(body));
+    const std::string reply = c.readReply();
+    EXPECT_EQ(RawClient::status(reply), 200) << reply;
+    EXPECT_EQ(RawClient::body(reply), "Nowa plansza;Zagraj!;null;null");
 }
 
 TEST(MessagesServer, RefusesAMissingCertificate) {

@@ -45,6 +45,20 @@ TEST(ReplyFormat, RefusesNamingTheFieldAndCharacter) {
         {{"t", "x", "javascript:alert(1)"}, {"link", "http"}},
         {{"t", "x", "brumelka.pl"}, {"link", "http"}},
         {{"t", "x", "https://"}, {"link"}},
+        {{std::string(ReplyFormat::kTitleMax + 1, 'T'), "x"}, {"title", "over 60 characters"}},
+        {{"t", std::string(ReplyFormat::kTextMax + 1, 'x')}, {"text", "over 1000 characters"}},
+        {{"t", "x", "null", std::string(ReplyFormat::kLabelMax + 1, 'L')}, {"label", "over 30 characters"}},
+        {{"t", "x", "https://a.pl/" + std::string(ReplyFormat::kLinkMax, 'a')}, {"link", "over 2000 bytes"}},
+        {{"t", "x", "https://a.pl/a b"}, {"link", "spaces"}},
+        {{"t", "x", "https://a.pl/\tb"}, {"link", "control"}},
+        {{"t", "x", "https://a.pl/\x7F"}, {"link", "control"}},
+        {{"t", "x", "https://a.pl/\nb"}, {"link", "control"}},
+        {{"t", "x", " https://a.pl"}, {"link", "spaces"}},
+        {{"t", "x", "file:///etc/passwd"}, {"link", "http"}},
+        {{"t", "x", "intent://brumelka#Intent"}, {"link", "http"}},
+        {{"t", "x", "HTTPS://a.pl"}, {"link", "http"}},
+        {{"t", "x", "NULL"}, {"link", "http"}},
+        {{"t", "x", "Null"}, {"link", "http"}},
         {{"t", "x\xC5"}, {"text", "UTF-8"}},                       // cut short
         {{"t\xC0\xAF", "x"}, {"title", "UTF-8"}},                  // overlong '/'
         {{"t", "x", "null", "\xED\xA0\x80"}, {"label", "UTF-8"}},  // surrogate
@@ -64,9 +78,48 @@ TEST(ReplyFormat, AcceptsWhatTheFormatCarries) {
              {"Zażółć gęślą jaźń", "Wiersz 1\nWiersz 2 🐝", "null", "null"},
              {"t", "x", "http://brumelka.pl", "Strona"},
              {"t", "x", "https://brumelka.pl/a?b=c&d=e#f", "null"},
+             // At the limits, counted in characters: 60 two-byte letters are a title of 60.
+             {std::string(ReplyFormat::kTitleMax, 'T'), std::string(ReplyFormat::kTextMax, 'x'), "null",
+              std::string(ReplyFormat::kLabelMax, 'L')},
+             {[] {
+                  std::string s;
+                  for (std::size_t i = 0; i < ReplyFormat::kTitleMax; ++i) s += "ż";
+                  return s;
+              }(),
+              "x", "https://a.pl/" + std::string(ReplyFormat::kLinkMax - 13, 'a'), "null"},
          }) {
         EXPECT_EQ(ReplyFormat::problem(m), std::nullopt) << m.title;
     }
+}
+
+TEST(ReplyFormat, WithinABudgetSendsTheNewestWholeRecords) {
+    const std::vector<Message> messages = {{"A", "aaaa"}, {"B", "bbbb"}, {"C", "cccc"}, {"D", "dddd"}};
+    const std::size_t record = std::string("A;aaaa;null;null").size();  // 16
+    struct Case {
+        std::size_t budget;
+        std::string body;
+        std::size_t sent;
+    };
+    const Case cases[] = {
+        {std::string::npos, "A;aaaa;null;null|B;bbbb;null;null|C;cccc;null;null|D;dddd;null;null", 4},
+        {4 * record + 3, "A;aaaa;null;null|B;bbbb;null;null|C;cccc;null;null|D;dddd;null;null", 4},
+        {4 * record + 2, "B;bbbb;null;null|C;cccc;null;null|D;dddd;null;null",
+         3},  // a byte short: A stays out
+        {2 * record + 1, "C;cccc;null;null|D;dddd;null;null", 2},
+        {record, "D;dddd;null;null", 1},
+        {record - 1, "null", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.budget);
+        const ReplyFormat::Reply reply = ReplyFormat::buildWithin(messages, c.budget);
+        EXPECT_EQ(reply.body, c.body);
+        EXPECT_EQ(reply.sent, c.sent);
+        EXPECT_EQ(reply.leftOut, messages.size() - c.sent);
+        if (c.sent > 0) {
+            EXPECT_LE(reply.body.size(), c.budget);
+        }
+    }
+    EXPECT_EQ(ReplyFormat::buildWithin({}, 100).body, "null");
 }
 
 }  // namespace

@@ -26,12 +26,28 @@ expect 1 "link must not contain ';'" -- "${base[@]}" --title a --text x --link '
 expect 1 "label must not contain '|'" -- "${base[@]}" --title a --text x --label '|'
 expect 1 "link must start with http:// or https://" -- "${base[@]}" --title a --text x --link ftp://a.pl
 expect 1 "title must not be empty" -- "${base[@]}" --title '' --text x
+long() { printf "%${1}s" | tr ' ' "$2"; }
+expect 1 "title is over 60 characters" -- "${base[@]}" --title "$(long 61 T)" --text x
+expect 1 "text is over 1000 characters" -- "${base[@]}" --title a --text "$(long 1001 x)"
+expect 1 "label is over 30 characters" -- "${base[@]}" --title a --text x --label "$(long 31 L)"
+expect 1 "link is over 2000 bytes" -- "${base[@]}" --title a --text x --link "https://a.pl/$(long 1990 a)"
+expect 1 "link must not contain spaces or control characters" -- "${base[@]}" --title a --text x --link 'https://a.pl/a b'
+expect 1 "link must not contain spaces or control characters" -- "${base[@]}" --title a --text x --link $'https://a.pl/\tb'
+expect 1 "link must not contain spaces or control characters" -- "${base[@]}" --title a --text x --link $'https://a.pl/\nb'
+expect 1 "link must start with http:// or https://" -- "${base[@]}" --title a --text x --link 'javascript:alert(1)'
+expect 1 "link must start with http:// or https://" -- "${base[@]}" --title a --text x --link file:///etc/passwd
+expect 1 "link must start with http:// or https://" -- "${base[@]}" --title a --text x --link 'intent://brumelka#Intent'
+expect 1 "link must start with http:// or https://" -- "${base[@]}" --title a --text x --link NULL
 expect 2 "--text is required" -- "${base[@]}" --title a
 expect 2 "unknown option --colour" -- "${base[@]}" --title a --text x --colour red
 expect 2 "--id must be a whole number" -- remove --db "$db" --id 1x
 expect 2 "unknown command" -- send --db "$db"
 [ -z "$("$bin" list --db "$db")" ] || fail "refused messages were stored"
 
+# At the limits, counted in characters: a Polish letter is one however many bytes it takes.
+"$bin" "${base[@]}" --title "$(printf 'ż%.0s' $(seq 60))" --text "$(long 1000 x)" --label "$(long 30 L)" \
+    --link "https://a.pl/$(long 1987 a)" >/dev/null || fail "a message at the limits was refused"
+"$bin" remove --db "$db" --id "$("$bin" list --db "$db" | cut -f1)" || fail "cannot remove the message at the limits"
 id=$("$bin" "${base[@]}" --title 'Nowa plansza' --text 'Zagraj na łące!') || fail "a good message was refused"
 "$bin" "${base[@]}" --title Druga --text x --link https://brumelka.pl --label Zobacz >/dev/null
 printf '%s\tBrumelka\tNowa plansza\tZagraj na łące!\tnull\tnull\n' "$id" >"$work/want"
