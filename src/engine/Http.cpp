@@ -62,6 +62,8 @@ size_t WebRequest::Write(char* data, size_t size, size_t n, void* self) {
     auto* r = static_cast<WebRequest*>(self);
     size_t bytes = size * n;
     if (r->body_.size() + bytes > Http::kMaxBody) {
+        // What fits is kept for the caller to use as far as it is whole; the rest is not fetched at all.
+        r->body_.append(data, Http::kMaxBody - r->body_.size());
         r->overflow_ = true;
         return 0;  // aborts the transfer
     }
@@ -116,9 +118,12 @@ void Http::Poll() {
         curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&r));
         if (!r) continue;
         curl_easy_getinfo(m->easy_handle, CURLINFO_RESPONSE_CODE, &r->status_);
-        if (m->data.result != CURLE_OK || r->overflow_) {
+        // A reply cut at the cap ends in a write error of our own making; it is an answer all the same.
+        const bool cut = r->overflow_ && m->data.result == CURLE_WRITE_ERROR;
+        if (m->data.result != CURLE_OK && !cut) {
             r->result_ = WebRequest::Result::ConnectionError;
             r->body_.clear();
+            r->overflow_ = false;
         } else if (r->status_ >= 400) {
             r->result_ = WebRequest::Result::ProtocolError;
         } else {

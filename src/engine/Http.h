@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "HttpLimits.h"
+
 namespace eng {
 
 class Http;
@@ -25,6 +27,8 @@ class WebRequest {
     long status() const { return status_; }
     // The body as UTF-8 text (invalid bytes replaced by U+FFFD).
     const std::string& text() const { return body_; }
+    // The reply was longer than Http::kMaxBody: the text is its first kMaxBody bytes, cut off anywhere.
+    bool truncated() const { return overflow_; }
 
     // `co_await request` in a sequence waits until it is done.
     struct Awaiter {
@@ -51,7 +55,7 @@ class WebRequest {
 
 class Http {
   public:
-    static constexpr size_t kMaxBody = 64 * 1024;
+    static constexpr size_t kMaxBody = kMaxReplyBody;
     Http();
     ~Http();
     std::unique_ptr<WebRequest> PostForm(const std::string& url,

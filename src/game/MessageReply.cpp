@@ -1,5 +1,7 @@
 #include "MessageReply.h"
 
+#include <cctype>
+
 namespace brumelka {
 
 std::vector<std::string> SplitReply(const std::string& text, char separator) {
@@ -16,6 +18,23 @@ std::vector<std::string> SplitReply(const std::string& text, char separator) {
     }
 }
 
+std::optional<std::string> WholeRecordsOf(const std::string& cutReply) {
+    const size_t last = cutReply.rfind('|');
+    if (last == std::string::npos) return std::nullopt;
+    return cutReply.substr(0, last);
+}
+
+bool IsWebLink(const std::string& link) {
+    auto startsWith = [&link](const std::string& scheme) {
+        if (link.size() < scheme.size()) return false;
+        for (size_t i = 0; i < scheme.size(); ++i) {
+            if (std::tolower(static_cast<unsigned char>(link[i])) != scheme[i]) return false;
+        }
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
+}
+
 MessageView ReadMessageRecord(const std::string& record) {
     std::vector<std::string> f = SplitReply(record, ';');
     MessageView v;
@@ -24,8 +43,12 @@ MessageView ReadMessageRecord(const std::string& record) {
     if (f.size() >= 2) v.text = f[1];
     if (!v.complete()) return v;
     v.label = f[3];
-    // Comparisons are exact: "Null" or " null" are links.
+    // Comparisons are exact: "Null" or " null" are links, though not ones the button opens.
     if (f[2] == "null") return v;
+    if (!IsWebLink(f[2])) {
+        v.refusedLink = f[2];
+        return v;
+    }
     v.link = f[2];
     if (f[3] == "null") v.label = kDefaultLinkLabel;
     return v;

@@ -90,6 +90,22 @@ start_server "$empty"
 "$game" --headless --script "$work/look.txt" --content "$content" --endpoint "$url" --ca-file "$work/cert.pem"
 check "$work/1.json" 'not shown("panelMessages")' 'd["log"] == ["null"]'
 
+# More news than the game keeps of a reply (120 messages of about 600 characters, about 76 KB): the server sends
+# the newest that fit, whole, and the game shows them all with nothing cut.
+kill "$pid"; wait "$pid" 2>/dev/null || true; pid=""
+many="$work/many.db"
+text="$(printf 'Ćwicz codziennie. %.0s' $(seq 33))"
+for i in $(seq 0 119); do
+  "$server" add --db "$many" --app Brumelka --title "Wiadomość $i" --text "$i: $text" --link "https://example.org/$i" \
+    >/dev/null
+done
+start_server "$many"
+"$game" --headless --script "$work/look.txt" --content "$content" --endpoint "$url" --ca-file "$work/cert.pem"
+check "$work/1.json" 'shown("panelMessages")' 'd["faults"] == []' \
+  '0 < int(text("txtMessageCount").split(chr(92))[1]) < 120' \
+  'text("txtMessageTitle") == "Wiadomość %d" % (120 - int(text("txtMessageCount").split(chr(92))[1]))'
+grep -q "sent the newest .* of 120 messages" "$work/server.log" || { echo "the server did not log what it left out"; exit 1; }
+
 # No server at all: the start button works at once.
 kill "$pid"; wait "$pid" 2>/dev/null || true; pid=""
 printf 'tap btnAppStart\ndump %s\nwait-network 5\ndump %s\n' "$work/now.json" "$work/1.json" > "$work/none.txt"

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
 
+#include "Http.h"
 #include "Managers/StartManager.h"
 #include "MessageReply.h"
 #include "TestSupport.h"
@@ -114,8 +116,9 @@ TEST(Messages, RepliesOpenThePanelOnTheirFirstMessage) {
          {true, false, false, true, "1\\1", "Witaj", "Nowe gry", "Czytaj"}},
         {"Witaj;Tekst;null;Czytaj", {true, false, false, false, "1\\1", "Witaj", "Tekst", "Czytaj"}},
         {"Witaj;Tekst;https://a.pl;null", {true, false, false, true, "1\\1", "Witaj", "Tekst", more}},
-        {"Witaj;Tekst;Null;L", {true, false, false, true, "1\\1", "Witaj", "Tekst", "L"}},
-        {"Witaj;Tekst; null;L", {true, false, false, true, "1\\1", "Witaj", "Tekst", "L"}},
+        // Taken as links, not as "null", but not web links: no button (see LinksThatAreNotWebAddresses...).
+        {"Witaj;Tekst;Null;L", {true, false, false, false, "1\\1", "Witaj", "Tekst", "L"}},
+        {"Witaj;Tekst; null;L", {true, false, false, false, "1\\1", "Witaj", "Tekst", "L"}},
         {"A;a;null;null|B;b;https://b.pl;null|C;c;null;x",
          {true, false, true, false, "1\\3", "A", "a", "null"}},
         {"T;;null;|", {true, false, true, false, "1\\2", "T", "", ""}},
@@ -183,11 +186,93 @@ TEST(Messages, OnlyWebLinksAreOpened) {
     ReplyServer server("A;a;javascript:alert(1);Kliknij|B;b;file:///etc/passwd;x|C;c;HTTPS://c.pl;y");
     test::GameRun g(BRUMELKA_CONTENT, 1, 1.0 / 60, server.url());
     AwaitFetch(g);
+    auto& sm = g.Controller<StartManager>();
     for (int i = 0; i < 3; ++i) {
-        g.Tap("btnMessageUrl");
+        if (g.Shown("btnMessageUrl")) g.Tap("btnMessageUrl");
+        // Even called past the button, the operation has only a web link to open.
+        sm.OpenMessageURL();
         if (i < 2) g.Tap("btnMessageRight");
     }
-    EXPECT_EQ(g.world.openedUrls(), std::vector<std::string>{"HTTPS://c.pl"});
+    EXPECT_EQ(g.world.openedUrls(), (std::vector<std::string>{"HTTPS://c.pl", "HTTPS://c.pl"}));
+}
+
+// A link the button would refuse to open shows no button at all, as "null" does; the refusal is reported once
+// however often the message is shown.
+TEST(Messages, LinksThatAreNotWebAddressesShowNoButton) {
+    struct Case {
+        const char* link;
+        bool button;
+    };
+    const Case cases[] = {
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"intent://brumelka#Intent", false},
+        {"mailto:a@brumelka.pl", false},
+        {"NULL", false},
+        {" null", false},
+        {"Null", false},
+        {"", false},
+        {"brumelka.pl", false},
+        {"https://brumelka.pl", true},
+        {"HTTP://brumelka.pl", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("link \"") + c.link + "\"");
+        ReplyServer server(std::string("A;a;") + c.link + ";Zobacz|B;b;" + c.link + ";Zobacz");
+        test::GameRun g(BRUMELKA_CONTENT, 1, 1.0 / 60, server.url());
+        AwaitFetch(g);
+        ASSERT_TRUE(g.Shown("panelMessages"));
+        EXPECT_EQ(g.Shown("btnMessageUrl"), c.button);
+        g.Tap("btnMessageRight");
+        EXPECT_EQ(g.Shown("btnMessageUrl"), c.button);
+        g.Tap("btnMessageLeft");
+        EXPECT_EQ(g.Shown("btnMessageUrl"), c.button);
+        const std::string refusal = std::string("link refused, not http or https: ") + c.link;
+        const auto& faults = g.world.faults();
+        EXPECT_EQ(std::count(faults.begin(), faults.end(), refusal), c.button ? 0 : 1);
+        if (!c.button) {
+            EXPECT_EQ(g.Controller<StartManager>().messageLink, "") << "a refused link was kept to be opened";
+        }
+    }
+}
+
+// A reply over the 64 KiB the client keeps is cut there; the game shows the records that arrived whole and
+// says once that it cut the rest.
+TEST(Messages, AReplyOverTheCapKeepsItsWholeRecords) {
+    std::vector<std::string> titles, texts;
+    std::string body;
+    for (int i = 0; i < 120; ++i) {
+        titles.push_back("Wiadomość " + std::to_string(i));
+        std::string text = "Numer " + std::to_string(i) + ": ";
+        while (text.size() < 600) text += "żółw ";
+        texts.push_back(text);
+        if (i) body += '|';
+        body += titles.back() + ";" + texts.back() + ";https://brumelka.pl/" + std::to_string(i) + ";Zobacz";
+    }
+    ASSERT_GT(body.size(), eng::Http::kMaxBody);
+    const std::string arrived = body.substr(0, eng::Http::kMaxBody);
+    const std::string whole = arrived.substr(0, arrived.rfind('|'));
+    const int kept = static_cast<int>(std::count(whole.begin(), whole.end(), '|')) + 1;
+
+    ReplyServer server(body);
+    test::GameRun g(BRUMELKA_CONTENT, 1, 1.0 / 60, server.url());
+    AwaitFetch(g);
+    ASSERT_TRUE(g.Shown("panelMessages"));
+    EXPECT_EQ(g.TextOf("txtMessageCount"), "1\\" + std::to_string(kept));
+    auto& sm = g.Controller<StartManager>();
+    ASSERT_EQ(sm.messageCount, kept);
+    sm.messageActive = kept;
+    ASSERT_TRUE(sm.setMessageTxt());
+    EXPECT_EQ(g.TextOf("txtMessageTitle"), titles[kept - 1]);
+    EXPECT_EQ(g.TextOf("txtMessage"), texts[kept - 1]) << "the last message shown was cut";
+    EXPECT_TRUE(g.Shown("btnMessageUrl"));
+
+    const std::string cut = "messages reply: over 65536 bytes, kept its first " + std::to_string(kept) +
+                            " whole records and cut the rest";
+    sm.getMessages();
+    AwaitFetch(g);
+    const auto& faults = g.world.faults();
+    EXPECT_EQ(std::count(faults.begin(), faults.end(), cut), 1);
 }
 
 TEST(Messages, NoMessagesOrAFailedRequestLeaveTheStartScreenAlone) {

@@ -1,5 +1,8 @@
 #include "Managers/StartManager.h"
 
+#include <optional>
+
+#include "Http.h"
 #include "Managers/GameManager.h"
 #include "MessageReply.h"
 #include "Reflect.h"
@@ -57,7 +60,17 @@ eng::Task StartManager::tryGetMessages() {
         world().http.PostForm(url, {{"getMessages", "text/plain", app_name}});
     co_await *request;
     if (request->result() != eng::WebRequest::Result::Success) co_return;
-    const std::string& body = request->text();
+    std::string body = request->text();
+    if (request->truncated()) {
+        // Only whole records are shown; a message cut in the middle never is.
+        std::optional<std::string> whole = WholeRecordsOf(body);
+        const size_t kept = whole ? SplitReply(*whole, '|').size() : 0;
+        world().ReportFault("messages reply: over " + std::to_string(eng::Http::kMaxBody) +
+                            " bytes, kept its first " + std::to_string(kept) +
+                            " whole records and cut the rest");
+        if (!whole) co_return;
+        body = std::move(*whole);
+    }
     if (body == "null") {
         world().Log(body);
         co_return;
@@ -89,6 +102,8 @@ bool StartManager::setMessageTxt() {
         return false;
     }
     SetText(txtBtnMessageUrl, *v.label);
+    // The same words as World::OpenURL's refusal, so the fault is reported once whichever meets it first.
+    if (v.refusedLink) world().ReportFault("link refused, not http or https: " + *v.refusedLink);
     if (!v.link) return true;  // messageLink keeps what it held; no visible button uses it
     messageLink = *v.link;
     Show(btnMessageUrl, true);
