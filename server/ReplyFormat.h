@@ -28,8 +28,8 @@ class ReplyFormat {
     static constexpr char kFieldSeparator = ';';
 
     // Longest fields, in characters (code points), so that a message fits the game's panel; a link in bytes.
-    static constexpr std::size_t kTitleMax = 60;
-    static constexpr std::size_t kTextMax = 1000;
+    static constexpr std::size_t kTitleMax = 50;
+    static constexpr std::size_t kTextMax = 600;
     static constexpr std::size_t kLabelMax = 30;
     static constexpr std::size_t kLinkMax = 2000;
     // The most bytes of a reply: under what the game keeps of one, so that it never gets a record cut short.

@@ -45,8 +45,8 @@ TEST(ReplyFormat, RefusesNamingTheFieldAndCharacter) {
         {{"t", "x", "javascript:alert(1)"}, {"link", "http"}},
         {{"t", "x", "brumelka.pl"}, {"link", "http"}},
         {{"t", "x", "https://"}, {"link"}},
-        {{std::string(ReplyFormat::kTitleMax + 1, 'T'), "x"}, {"title", "over 60 characters"}},
-        {{"t", std::string(ReplyFormat::kTextMax + 1, 'x')}, {"text", "over 1000 characters"}},
+        {{std::string(ReplyFormat::kTitleMax + 1, 'T'), "x"}, {"title", "over 50 characters"}},
+        {{"t", std::string(ReplyFormat::kTextMax + 1, 'x')}, {"text", "over 600 characters"}},
         {{"t", "x", "null", std::string(ReplyFormat::kLabelMax + 1, 'L')}, {"label", "over 30 characters"}},
         {{"t", "x", "https://a.pl/" + std::string(ReplyFormat::kLinkMax, 'a')}, {"link", "over 2000 bytes"}},
         {{"t", "x", "https://a.pl/a b"}, {"link", "spaces"}},
@@ -78,7 +78,7 @@ TEST(ReplyFormat, AcceptsWhatTheFormatCarries) {
              {"Zażółć gęślą jaźń", "Wiersz 1\nWiersz 2 🐝", "null", "null"},
              {"t", "x", "http://brumelka.pl", "Strona"},
              {"t", "x", "https://brumelka.pl/a?b=c&d=e#f", "null"},
-             // At the limits, counted in characters: 60 two-byte letters are a title of 60.
+             // At the limits, counted in characters: a two-byte letter counts once.
              {std::string(ReplyFormat::kTitleMax, 'T'), std::string(ReplyFormat::kTextMax, 'x'), "null",
               std::string(ReplyFormat::kLabelMax, 'L')},
              {[] {

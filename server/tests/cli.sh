@@ -27,8 +27,8 @@ expect 1 "label must not contain '|'" -- "${base[@]}" --title a --text x --label
 expect 1 "link must start with http:// or https://" -- "${base[@]}" --title a --text x --link ftp://a.pl
 expect 1 "title must not be empty" -- "${base[@]}" --title '' --text x
 long() { printf "%${1}s" | tr ' ' "$2"; }
-expect 1 "title is over 60 characters" -- "${base[@]}" --title "$(long 61 T)" --text x
-expect 1 "text is over 1000 characters" -- "${base[@]}" --title a --text "$(long 1001 x)"
+expect 1 "title is over 50 characters" -- "${base[@]}" --title "$(long 51 T)" --text x
+expect 1 "text is over 600 characters" -- "${base[@]}" --title a --text "$(long 601 x)"
 expect 1 "label is over 30 characters" -- "${base[@]}" --title a --text x --label "$(long 31 L)"
 expect 1 "link is over 2000 bytes" -- "${base[@]}" --title a --text x --link "https://a.pl/$(long 1990 a)"
 expect 1 "link must not contain spaces or control characters" -- "${base[@]}" --title a --text x --link 'https://a.pl/a b'
@@ -45,7 +45,7 @@ expect 2 "unknown command" -- send --db "$db"
 [ -z "$("$bin" list --db "$db")" ] || fail "refused messages were stored"
 
 # At the limits, counted in characters: a Polish letter is one however many bytes it takes.
-"$bin" "${base[@]}" --title "$(printf 'ż%.0s' $(seq 60))" --text "$(long 1000 x)" --label "$(long 30 L)" \
+"$bin" "${base[@]}" --title "$(printf 'ż%.0s' $(seq 50))" --text "$(long 600 x)" --label "$(long 30 L)" \
     --link "https://a.pl/$(long 1987 a)" >/dev/null || fail "a message at the limits was refused"
 "$bin" remove --db "$db" --id "$("$bin" list --db "$db" | cut -f1)" || fail "cannot remove the message at the limits"
 id=$("$bin" "${base[@]}" --title 'Nowa plansza' --text 'Zagraj na łące!') || fail "a good message was refused"
