@@ -122,14 +122,19 @@ int serve(const Arguments& args) {
     MessageStore store(args.required("--db"));
     MessagesServer server(store, options);
     const int port = server.bind();
-    std::thread([&server, stopSignals] {
+    std::thread stopper([&server, stopSignals] {
         int signal = 0;
         sigwait(&stopSignals, &signal);
         server.stop();
-    }).detach();
+    });
     std::fprintf(stderr, "listening on %s://%s:%d%s\n", options.tls ? "https" : "http", options.host.c_str(),
                  port, MessagesServer::kPath);
-    if (!server.run()) {
+    const bool served = server.run();
+    // The stopper may still be inside stop(), or still waiting when serving failed: it ends before the
+    // server.
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+    if (!served) {
         std::fputs("brumelka-messages: serving failed\n", stderr);
         return 1;
     }
