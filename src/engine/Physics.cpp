@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "Widgets.h"
+#include "Collider.h"
 #include "World.h"
 
 namespace eng {

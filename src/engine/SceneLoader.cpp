@@ -1,5 +1,6 @@
 #include "SceneLoader.h"
 
+#include "Collider.h"
 #include "Reflect.h"
 #include "Widgets.h"
 
@@ -109,8 +110,11 @@ Object* BuildObject(const json& d, Object* parent, Build& b) {
             auto* c = o->Add<Collider>();
             c->isTrigger = Opt<bool>(*it, "trigger", false);
             c->dynamic = Opt<std::string>(*it, "body", "static") == "dynamic";
+            c->shape = Opt<std::string>(*it, "shape", "box") == "circle" ? Collider::Shape::Circle
+                                                                         : Collider::Shape::Box;
             Vec3 bs = ReadVec3(it->value("size", json()), {0, 0, 0});
             c->boxSize = {bs.x, bs.y};
+            c->radius = Opt<float>(*it, "radius", 0.0f);
         }
     } catch (const json::exception& e) {
         w.ReportFault(b.file + ": " + where + ": " + e.what());
@@ -176,37 +180,11 @@ void Finish(Build& b) {
     }
     for (auto& [btn, list] : b.bindings) {
         if (!list->is_array()) continue;
-        for (const json& bind : *list) {
-            std::string where = b.file + ": " + btn->object()->Path() + ".onClick";
-            std::string target = Opt<std::string>(bind, "target", "");
-            Object* to = target.empty() ? btn->object() : ctx.findObject(target);
-            if (!to) {
-                w.ReportFault(where + ": no object named \"" + target + "\"");
-                continue;
-            }
-            std::string type = Opt<std::string>(bind, "component", "");
-            std::string method = Opt<std::string>(bind, "method", "");
-            Component* comp = nullptr;
-            const ClassInfo* info = nullptr;
-            for (auto& c : to->components()) {
-                const ClassInfo* ci = Registry::Get().Find(c->ClassName());
-                if (ci && (type.empty() || type == ci->name) && ci->methods.count(method)) {
-                    comp = c.get();
-                    info = ci;
-                    break;
-                }
-            }
-            if (!comp) {
-                w.ReportFault(where + ": \"" + to->Path() + "\" has no operation " + type + "." + method);
-                continue;
-            }
-            auto invoke = info->methods.at(method);
-            json args = bind.value("args", json::array());
-            std::weak_ptr<void> life = comp->Life();
-            btn->AddListener([comp, life, invoke, args] {
-                if (!life.expired()) invoke(*comp, args);
-            });
-        }
+        for (const json& bind : *list)
+            if (auto call =
+                    SceneLoader::Bind(w, btn->object(), bind,
+                                      b.file + ": " + btn->object()->Path() + ".onClick", ctx.findObject))
+                btn->AddListener(std::move(call));
     }
     for (Object* o : b.objects) w.RegisterNew(o);
     for (Object* o : b.objects)
@@ -214,6 +192,31 @@ void Finish(Build& b) {
 }
 
 }  // namespace
+
+std::function<void()> SceneLoader::Bind(World& w, Object* self, const json& bind, const std::string& where,
+                                        const std::function<Object*(const std::string&)>& find) {
+    std::string target = Opt<std::string>(bind, "target", "");
+    Object* to = target.empty() ? self : find(target);
+    if (!to) {
+        w.ReportFault(where + ": no object named \"" + target + "\"");
+        return nullptr;
+    }
+    std::string type = Opt<std::string>(bind, "component", "");
+    std::string method = Opt<std::string>(bind, "method", "");
+    for (auto& c : to->components()) {
+        const ClassInfo* ci = Registry::Get().Find(c->ClassName());
+        if (!ci || (!type.empty() && type != ci->name) || !ci->methods.count(method)) continue;
+        auto invoke = ci->methods.at(method);
+        json args = bind.value("args", json::array());
+        Component* comp = c.get();
+        std::weak_ptr<void> life = comp->Life();
+        return [comp, life, invoke, args] {
+            if (!life.expired()) invoke(*comp, args);
+        };
+    }
+    w.ReportFault(where + ": \"" + to->Path() + "\" has no operation " + type + "." + method);
+    return nullptr;
+}
 
 void SceneLoader::LoadScene(World& world, const std::string& file, const nlohmann::json& scene) {
     world.templates_.clear();

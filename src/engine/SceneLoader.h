@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -14,6 +15,12 @@ class SceneLoader {
     // Creates the scene's root objects; returns the new components in creation order (already awake).
     static void LoadScene(World& world, const std::string& file, const nlohmann::json& scene);
     static Object* Instantiate(World& world, const TemplateRef& t, Object* parent);
+    // One binding of a scene file ({"target", "component", "method", "args"}; no target: `self`) as a call
+    // that does nothing once its component is gone. Null, with the fault reported at `where`, when the
+    // binding names no operation.
+    static std::function<void()> Bind(World& world, Object* self, const nlohmann::json& binding,
+                                      const std::string& where,
+                                      const std::function<Object*(const std::string&)>& find);
 };
 
 }  // namespace eng

@@ -1,7 +1,5 @@
 #include "Widgets.h"
 
-#include <box2d/box2d.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -95,60 +93,6 @@ void Layout::Arrange() {
         kids[i]->localPosition.y = gridH / 2 - ch / 2 - r * (ch + spacing.y);
         if (fitted) kids[i]->size = {cw, ch};
     }
-}
-
-// ---------------------------------------------------------------- colliders
-
-Collider::~Collider() {
-    if (object()) world().physics.Unregister(this);
-    if (body_ && world().physics.b2()) world().physics.b2()->DestroyBody(body_);
-}
-
-void Collider::Awake() {
-    world().physics.Register(this);
-    Build();
-}
-
-void Collider::Build() {
-    b2World* w = world().physics.b2();
-    if (body_) w->DestroyBody(body_);
-    b2BodyDef def;
-    def.type = dynamic ? b2_dynamicBody : b2_staticBody;
-    def.allowSleep = false;
-    def.gravityScale = 0;
-    Vec3 p = object()->WorldPosition();
-    def.position.Set(p.x / Physics::kUnitsPerMeter, p.y / Physics::kUnitsPerMeter);
-    body_ = w->CreateBody(&def);
-    Vec2 s = object()->WorldScale();
-    Vec2 size = boxSize.x > 0 ? boxSize : object()->size;
-    builtSize_ = {std::max(1.0f, std::fabs(size.x * s.x)), std::max(1.0f, std::fabs(size.y * s.y))};
-    b2PolygonShape box;
-    box.SetAsBox(builtSize_.x / 2 / Physics::kUnitsPerMeter, builtSize_.y / 2 / Physics::kUnitsPerMeter);
-    b2FixtureDef fd;
-    fd.shape = &box;
-    fd.isSensor = isTrigger;
-    fd.density = 1;
-    fd.userData.pointer = reinterpret_cast<uintptr_t>(this);
-    fixture_ = body_->CreateFixture(&fd);
-}
-
-void Collider::SetTrigger(bool t) {
-    isTrigger = t;
-    if (fixture_) fixture_->SetSensor(t);
-}
-
-void Collider::Sync() {
-    if (!body_) return;
-    Vec3 p = object()->WorldPosition();
-    body_->SetTransform(b2Vec2(p.x / Physics::kUnitsPerMeter, p.y / Physics::kUnitsPerMeter), 0);
-    body_->SetLinearVelocity(b2Vec2(0, 0));
-    body_->SetEnabled(enabled && object()->ActiveInHierarchy() && !object()->PendingDestroy());
-    if (fixture_ && fixture_->IsSensor() != isTrigger) fixture_->SetSensor(isTrigger);
-}
-
-bool Collider::Contains(Vec2 world) const {
-    return fixture_ && body_->IsEnabled() &&
-           fixture_->TestPoint(b2Vec2(world.x / Physics::kUnitsPerMeter, world.y / Physics::kUnitsPerMeter));
 }
 
 }  // namespace eng

@@ -9,9 +9,6 @@
 #include "Object.h"
 #include "TextLayout.h"
 
-class b2Body;
-class b2Fixture;
-
 namespace eng {
 
 // A picture (or a plain colour when it has no sprite) filling the object's rectangle.
@@ -96,27 +93,6 @@ class Layout : public Component {
     float aspect = 1;  // cell width / height for the fitted grid
     float padding = 0;
     void Arrange();
-};
-
-// A Box2D body with one box fixture the size of the object's rectangle.
-class Collider : public Component {
-  public:
-    ~Collider() override;
-    const char* ClassName() const override { return "Collider"; }
-    void Awake() override;
-    bool isTrigger = false;
-    bool dynamic = false;
-    Vec2 boxSize{0, 0};  // 0: the object's rectangle
-    void SetTrigger(bool t);
-    void Sync();
-    bool Contains(Vec2 world) const;
-    b2Body* body() const { return body_; }
-
-  private:
-    b2Body* body_ = nullptr;
-    b2Fixture* fixture_ = nullptr;
-    Vec2 builtSize_{0, 0};
-    void Build();
 };
 
 }  // namespace eng

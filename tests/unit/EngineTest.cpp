@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Collider.h"
 #include "Reflect.h"
 #include "TestSupport.h"
 
@@ -85,6 +86,8 @@ const char* kScene = R"({
     ]},
     {"name": "grid", "size": [3400, 1500], "layout": {"type": "grid", "spacing": [40, 40]}},
     {"name": "spot", "pos": [-1000, 0], "size": [200, 200], "collider": {"trigger": true}},
+    {"name": "ring", "pos": [0, -700], "size": [400, 400],
+     "collider": {"trigger": true, "shape": "circle", "radius": 150}},
     {"name": "piece", "pos": [1000, 0], "size": [100, 100], "collider": {"body": "dynamic"},
      "components": [{"type": "TriggerProbe"}]}
   ]
@@ -250,6 +253,32 @@ TEST_F(EngineTest, APieceEnteringATriggerIsHeardOnceEachTimeBeforeTheClicks) {
     piece->localPosition = {-1000, 0, 0};
     driver->Frames(3);
     EXPECT_EQ(enters(), 1) << "heard the spot that is no trigger";
+}
+
+TEST_F(EngineTest, ACircleTriggerIsRoundAndFollowsItsScale) {
+    Boot();
+    eng::Object* piece = world->FindByNameOrPath("piece");
+    eng::Object* ring = world->FindByNameOrPath("ring");
+    auto enters = [] { return std::count(g_events.begin(), g_events.end(), "enter piece ring"); };
+    // Inside the ring's rectangle, outside its circle.
+    piece->localPosition = {170, -530, 0};
+    driver->Frames(3);
+    EXPECT_EQ(enters(), 0);
+    EXPECT_EQ(world->physics.OverlapPoint({-190, -510}), nullptr);
+    EXPECT_EQ(world->physics.OverlapPoint({0, -700})->object(), ring);
+    // At half its size the ring's radius is 75: a piece 130 from its centre does not touch it.
+    ring->localScale = {0.5f, 0.5f, 1};
+    piece->localPosition = {0, -520, 0};
+    driver->Frames(3);
+    EXPECT_EQ(enters(), 0);
+    EXPECT_EQ(world->physics.OverlapPoint({0, -600}), nullptr);
+    ring->localScale = {1, 1, 1};
+    driver->Frames(3);
+    EXPECT_EQ(enters(), 1) << "the ring grew back to its radius of 150";
+    // Scaled to nothing it touches nothing.
+    ring->localScale = {0, 0, 1};
+    driver->Frames(1);
+    EXPECT_EQ(world->physics.OverlapPoint({0, -700}), nullptr);
 }
 
 TEST_F(EngineTest, ClickFiresOnReleaseOverThePressedUsableButtonOnly) {
