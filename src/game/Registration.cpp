@@ -3,6 +3,8 @@
 #include "BtnGloskaMenu.h"
 #include "BtnMemoPrefab.h"
 #include "BtnSlowoPrefab.h"
+#include "Draggable.h"
+#include "DraggableSpot.h"
 #include "Managers/GameManager.h"
 #include "Managers/MainMenuManager.h"
 #include "Managers/MemoManager.h"
@@ -41,6 +43,8 @@ void RegisterGameClasses() {
     SylabyManager::Register();
     ZdaniaManager::Register();
     ZwrotyManager::Register();
+    Draggable::Register();
+    DraggableSpot::Register();
 }
 
 }  // namespace brumelka

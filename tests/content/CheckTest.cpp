@@ -81,6 +81,36 @@ const Breakage kBreakages[] = {
          EditJson(d, "packs/p/Zwroty.json", [](json& j) { j["DragImageGrey"].erase(1); });
      },
      "packs/p/Zwroty.json: DragImageGrey: 1 picture, at least 2 needed"},
+    {"zwroty_with_two_pieces",
+     [](const fs::path& d) {
+         EditJson(d, "packs/p/Zwroty.json", [](json& j) { j["DragImage"] = {"img/d0.png", "img/d1.png"}; });
+     },
+     "packs/p/Zwroty.json: DragImage: 2 pictures, at least 4 needed (the two answers and two different "
+     "decoys)"},
+    {"zwroty_decoy_that_looks_like_an_answer",
+     [](const fs::path& d) {
+         EditJson(d, "packs/p/Zwroty.json", [](json& j) { j["DragImage"][3] = "img/d1.png"; });
+     },
+     "packs/p/Zwroty.json: DragImage[3]: same picture as DragImage[1] (img/d1.png), an answer"},
+    {"zwroty_with_no_records",
+     [](const fs::path& d) {
+         EditJson(d, "scenes/games.json",
+                  [](json& j) { j["objects"][1]["components"][4]["fields"]["zwroty_4"] = json::array(); });
+     },
+     "scenes/games.json: Managers.ZwrotyManager.zwroty_4: no records, at least one needed"},
+    {"zwroty_scene_with_three_pieces",
+     [](const fs::path& d) {
+         EditJson(d, "scenes/games.json", [](json& j) {
+             j["objects"][1]["components"][4]["fields"]["Drag"] = {"Canvas/p0", "Canvas/p1", "Canvas/p2"};
+         });
+     },
+     "scenes/games.json: Managers.ZwrotyManager.Drag: 3 pieces, at least 4 needed"},
+    {"zwroty_scene_without_its_second_spot",
+     [](const fs::path& d) {
+         EditJson(d, "scenes/games.json",
+                  [](json& j) { j["objects"][1]["components"][4]["fields"].erase("spot2"); });
+     },
+     "scenes/games.json: Managers.ZwrotyManager.spot2: not set; a drop spot object"},
     {"sylaby_with_one_answer_picture",
      [](const fs::path& d) {
          EditJson(d, "packs/p/Sylaby.json", [](json& j) { j["sylabyImageYesNo"].erase(1); });

@@ -146,7 +146,10 @@ void WriteGoodContent(const fs::path& root) {
          slowa = {{"btnMenu", {"Canvas/btnMenu0", "Canvas/btnMenu1"}}, {"sndOk", "snd/txt.wav"}},
          sylaby = {{"btnSylaby", {"Canvas/syl0", "Canvas/syl1", "Canvas/syl2"}},
                    {"btnImg", {"Canvas/ans0", "Canvas/ans1", "Canvas/ans2"}}},
-         zdania = json::object(), zwroty = json::object();
+         zdania = json::object(),
+         zwroty = {{"Drag", {"Canvas/p0", "Canvas/p1", "Canvas/p2", "Canvas/p3"}},
+                   {"spot1", "Canvas/spot1"},
+                   {"spot2", "Canvas/spot2"}};
     for (int n = 0; n < 13; ++n) {
         const std::string i = std::to_string(n);
         memo["memo_" + i] = "packs/p/Memo.json";

@@ -63,6 +63,7 @@ constexpr int kWordMenuPictures = 32;
 constexpr int kYesNoPictures = 2;
 constexpr int kDragPictures = 4;
 constexpr int kGreyPictures = 2;
+constexpr std::size_t kDragPieces = 4;
 constexpr int kMaxDepth = 200;  // scene trees deeper than this are refused rather than recursed into
 const std::string kScenesFile = "scenes/scenes.json";
 
@@ -491,15 +492,31 @@ class Checker {
     }
 
     void CheckRecord(const Zwroty& zwroty) {
-        if (zwroty.GetDragSpriteCount() < kDragPictures)
+        const int n = zwroty.GetDragSpriteCount();
+        if (n < kDragPictures)
             Fault(zwroty.file(), "DragImage",
-                  Plural(zwroty.GetDragSpriteCount(), "picture") + ", at least " +
-                      std::to_string(kDragPictures) + " needed");
+                  Plural(n, "picture") + ", at least " + std::to_string(kDragPictures) +
+                      " needed (the two answers and two different decoys)");
         if (zwroty.GetDragSpriteGreyCount() < kGreyPictures)
             Fault(zwroty.file(), "DragImageGrey",
                   Plural(zwroty.GetDragSpriteGreyCount(), "picture") + ", at least " +
                       std::to_string(kGreyPictures) + " needed");
         if (!zwroty.GetTxtImage()) Warn(zwroty.file(), "imageTxt", "no phrase picture");
+        // A decoy that looks like an answer is sent home although the child chose right; two decoys alike
+        // leave one picture fewer to choose from.
+        std::map<std::string, int> first;
+        for (int i = 0; i < n; ++i) {
+            const eng::Sprite sprite = zwroty.GetDragSprite(i);
+            if (!sprite) continue;
+            auto [it, fresh] = first.emplace(Normal(sprite->path()), i);
+            if (fresh) continue;
+            const std::string why =
+                "same picture as " + Index("DragImage", it->second) + " (" + sprite->path() + ")";
+            if (it->second < 2)
+                Fault(zwroty.file(), Index("DragImage", i), why + ", an answer");
+            else
+                Warn(zwroty.file(), Index("DragImage", i), why);
+        }
     }
 
     // ---- scenes
@@ -797,6 +814,24 @@ class Checker {
                 Plural(*pictures, "picture") + ", at least " + std::to_string(kWordMenuPictures) + " needed");
     }
 
+    // The board deals four pieces onto its two drop spots.
+    void CheckPieces(const ManagerUse& use) {
+        const json* drag = Member(use.fields, "Drag");
+        if (!drag || !drag->is_array())
+            Fault(use.scene, use.label + ".Drag",
+                  drag ? "expected a list of piece objects, " + Got(*drag)
+                       : "not set; a list of piece objects");
+        else if (drag->size() < kDragPieces)
+            Fault(use.scene, use.label + ".Drag",
+                  Plural(drag->size(), "piece") + ", at least " + std::to_string(kDragPieces) + " needed");
+        for (const char* spot : {"spot1", "spot2"}) {
+            const json* value = Member(use.fields, spot);
+            if (!value || !value->is_string())
+                Fault(use.scene, use.label + "." + spot,
+                      value ? "expected a drop spot object, " + Got(*value) : "not set; a drop spot object");
+        }
+    }
+
     static void FillEntries(PackList& pack, const json& list, std::vector<std::string>& faults) {
         for (std::size_t i = 0; i < list.size(); ++i) {
             const std::string where = Index(pack.field, i);
@@ -878,6 +913,7 @@ class Checker {
             btnSylaby = ButtonCount(use, "btnSylaby");
             btnImg = ButtonCount(use, "btnImg");
         }
+        if (use.game->game == Game::Zwroty) CheckPieces(use);
         for (int n = 0; n < kPhonemes; ++n) {
             const std::string field = use.game->prefix + std::to_string(n);
             PhonemeCounts scratch;

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ContentRecords/Zwroty.h"
@@ -7,7 +8,9 @@
 
 namespace brumelka {
 
-// The phrases game: a phrase picture, two drop spots and four pieces to drag.
+class Draggable;
+
+// The phrases game: a phrase picture, two drop spots and four pieces to drag, two answers and two decoys.
 class ZwrotyManager : public BoardManager {
   public:
     const char* ClassName() const override { return "ZwrotyManager"; }
@@ -20,14 +23,50 @@ class ZwrotyManager : public BoardManager {
         zwroty_10, zwroty_11, zwroty_12;
     Pack selectedZwroty;
     eng::Clip zwrotyClip;
+    std::vector<eng::Ref<eng::Object>> Drag;
+    eng::Ref<eng::Object> panelDragDrop;
+    eng::Ref<eng::Image> imgTxt;
+    eng::Ref<eng::Button> btnLeft;
+    eng::Ref<eng::Button> btnRight;
+    eng::Ref<eng::Text> txtBrawo;
+    const int dragObjCount = 4;
+    int taskNr = 0;
+    int taskCount = 0;
+    std::vector<int> dragObj;
+    eng::Clip txtClip;
+    int randomNumber = 0;
+    bool isReScale = false;
+    eng::Ref<eng::Object> spot1;
+    eng::Ref<eng::Object> spot2;
+
+    void BtnLeftClick();
+    void BtnRightClick();
+    // The next board after 3.5 s, the arrows locked meanwhile.
+    void BtnRightwait();
+    // "Brawo!" for a second.
+    void ChangeBrawoTxt();
+    void PlayTxt();
+
+    // The record of the board on screen, or null.
+    const Zwroty* CurrentRecord() const;
 
   protected:
     void SelectPackByGloska(int gloska) override { SelectZwrotyByGloska(gloska); }
     eng::Clip NameClip() const override { return zwrotyClip; }
-    int BoardCount() const override { return static_cast<int>(selectedZwroty.size()); }
+    int BoardIndex() const override { return taskNr; }
+    int BoardCount() const override { return taskCount; }
 
   private:
     void SelectZwrotyByGloska(int gloska);
+    void SetDragabbleObj();
+    // The pieces of the scene, up to dragObjCount; a missing one is a fault of the scene.
+    std::vector<Draggable*> Pieces();
+    eng::Task PanelDragDropReScale();
+    eng::Task waitForGObtnRight();
+    eng::Task waitForGO();
+    void SetArrowsInteractable(bool on);
+    void Fault(const std::string& file, const std::string& field, const std::string& why);
+    eng::Coroutine popIn_;
 };
 
 }  // namespace brumelka

@@ -1,0 +1,156 @@
+#include "Draggable.h"
+
+#include "DraggableSpot.h"
+#include "Managers/GameManager.h"
+#include "Managers/ZwrotyManager.h"
+#include "Reflect.h"
+#include "Widgets.h"
+#include "World.h"
+
+namespace brumelka {
+
+namespace {
+const eng::Color kInPlay{250, 250, 250, 250};
+const eng::Color kSpotEmpty{204, 225, 226, 250};
+const eng::Color kSpotFilled{250, 250, 250, 250};
+const eng::Color kLocked{0, 0, 0, 0};
+
+void EmptySpot(eng::Object* spot) {
+    if (!spot) return;
+    if (auto* img = spot->Get<eng::Image>()) {
+        img->sprite = nullptr;
+        img->color = kSpotEmpty;
+    }
+    if (auto* c = spot->Get<eng::Collider>()) c->SetTrigger(true);
+}
+}  // namespace
+
+void Draggable::Register() {
+    // Before the board: its first layout relies on the homes and references recorded here.
+    eng::ClassDef<Draggable>("Draggable").field("objName", &Draggable::objName).startOrder(-10);
+}
+
+void Draggable::Start() {
+    zwrotyManager = world().FindObjectOfType<ZwrotyManager>();
+    gameManager = FindGameManager(world());
+    thisColider = Get<eng::Collider>();
+    cam = &world().camera;
+    isDragged = false;
+    canByDragged = true;
+    onPosicion = false;
+    startPosition = object()->WorldPosition();
+    nowDragObj = "null";
+    machOne = false;
+    if (!thisColider)
+        throw eng::ContentFault(world().currentSceneFile(), object()->Path() + ".Draggable",
+                                "a piece needs a collider to be picked up");
+}
+
+bool Draggable::AtHome() const {
+    eng::Vec3 p = object()->WorldPosition();
+    float dx = p.x - startPosition.x, dy = p.y - startPosition.y, dz = p.z - startPosition.z;
+    return dx * dx + dy * dy + dz * dz < 1e-10f;
+}
+
+bool Draggable::NeedsFrames() const {
+    return !onPosicion && (isDragged || !AtHome());
+}
+
+void Draggable::Update(float) {
+    if (onPosicion) return;
+    bool popping = zwrotyManager && zwrotyManager->isReScale;
+    if (!AtHome() && !popping) object()->SetWorldPosition(startPosition);
+    const eng::Input& input = world().input;
+    eng::Vec2 w = cam ? cam->ScreenToWorld(input.position().x, input.position().y) : eng::Vec2{};
+    if ((input.held() && canByDragged && nowDragObj == "null") || nowDragObj == objName) {
+        eng::Collider* hit = world().physics.OverlapPoint(w);
+        if (hit && hit == thisColider.get()) {
+            if (!isDragged) Raise();
+            isDragged = true;
+            nowDragObj = objName;
+        }
+        if (isDragged) object()->SetWorldPosition({w.x, w.y, 0});
+    } else {
+        isDragged = false;
+    }
+    if (input.releasedThisFrame()) {
+        canByDragged = true;
+        nowDragObj = "null";
+        // Let go: a later press must hit the piece again to pick it up.
+        isDragged = false;
+    }
+}
+
+void Draggable::Raise() {
+    eng::Object* parent = object()->parent();
+    if (!parent || parent->children().back().get() == object()) return;
+    parent->AddChild(parent->DetachChild(object()));
+}
+
+void Draggable::OnTriggerEnter(eng::Collider* other) {
+    if (onPosicion || !other) return;
+    auto* spot = other->object()->Get<DraggableSpot>();
+    if (!spot) return;
+    const std::string& s = spot->GetName();
+    if (objName == s && objName == "1") machOne = true;
+    if (!(objName == s && (objName == "1" || machOne))) {
+        Reject();
+        return;
+    }
+    Accept(other->object());
+    spot->Filled();
+}
+
+void Draggable::Reject() {
+    object()->SetWorldPosition(startPosition);
+    canByDragged = false;
+    nowDragObj = "null";
+}
+
+void Draggable::Accept(eng::Object* spotObject) {
+    eng::Object* spot = nullptr;
+    int grey = objName == "1" ? 0 : 1;
+    eng::Sprite own;
+    if (auto* img = Get<eng::Image>()) {
+        own = img->sprite;
+        img->sprite = nullptr;
+        img->color = kLocked;
+    }
+    if (zwrotyManager) spot = grey == 0 ? zwrotyManager->spot1.get() : zwrotyManager->spot2.get();
+    if (spot) {
+        if (auto* img = spot->Get<eng::Image>()) {
+            // A record short of grey pictures shows the piece itself on its spot (the fault is logged with
+            // the layout).
+            const Zwroty* record = zwrotyManager->CurrentRecord();
+            img->sprite =
+                record && grey < record->GetDragSpriteGreyCount() ? record->GetDragSpriteGrey(grey) : own;
+            img->color = kSpotFilled;
+        }
+        if (auto* c = spot->Get<eng::Collider>()) c->SetTrigger(false);
+    }
+    object()->SetWorldPosition(spotObject->WorldPosition());
+    canByDragged = false;
+    onPosicion = true;
+    if (matchDragObj != 0) {
+        matchDragObj = 0;
+        machOne = false;
+        if (gameManager) gameManager->PlaySound(3);
+    } else {
+        matchDragObj = 1;
+    }
+}
+
+void Draggable::SetStartSettings() {
+    object()->SetWorldPosition(startPosition);
+    onPosicion = false;
+    isDragged = false;
+    canByDragged = true;
+    eng::Object* spot1 = zwrotyManager ? zwrotyManager->spot1.get() : nullptr;
+    eng::Object* spot2 = zwrotyManager ? zwrotyManager->spot2.get() : nullptr;
+    if (spot1) spot1->SetActive(true);
+    if (auto* img = Get<eng::Image>()) img->color = kInPlay;
+    EmptySpot(spot1);
+    EmptySpot(spot2);
+}
+
+}  // namespace brumelka

@@ -1,0 +1,58 @@
+#pragma once
+#include <string>
+
+#include "Collider.h"
+#include "Math.h"
+#include "Object.h"
+#include "Ref.h"
+
+namespace eng {
+struct Camera;
+}
+
+namespace brumelka {
+
+class GameManager;
+class ZwrotyManager;
+
+// A piece of the phrases board: follows the pointer while dragged, goes home whenever it is not, and at the
+// moment it touches a drop spot decides whether it belongs there. The dragged piece, the first answer placed
+// and the count of placed answers are shared by all pieces.
+class Draggable : public eng::Component {
+  public:
+    const char* ClassName() const override { return "Draggable"; }
+    static void Register();
+    void Start() override;
+    void Update(float dt) override;
+    void OnTriggerEnter(eng::Collider* other) override;
+    // Away from home it needs the next frame to get back.
+    bool NeedsFrames() const override;
+
+    std::string objName;
+    eng::Ref<eng::Collider> thisColider;
+    eng::Camera* cam = nullptr;
+    bool isDragged = false;
+    bool canByDragged = true;
+    bool onPosicion = false;
+    eng::Vec3 startPosition;
+    eng::Ref<ZwrotyManager> zwrotyManager;
+    eng::Ref<GameManager> gameManager;
+
+    // Shared by every piece for the whole run; the scene start of the pieces and of the board, and every
+    // board layout, set them back.
+    static inline int matchDragObj = 0;
+    static inline bool machOne = false;
+    static inline std::string nowDragObj = "null";
+
+    // Home, unlocked, in play colour; both spots emptied.
+    void SetStartSettings();
+
+  private:
+    bool AtHome() const;
+    void Reject();
+    void Accept(eng::Object* spot);
+    // Drawn over the other pieces while it is dragged.
+    void Raise();
+};
+
+}  // namespace brumelka

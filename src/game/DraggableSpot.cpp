@@ -1,0 +1,37 @@
+#include "DraggableSpot.h"
+
+#include "Reflect.h"
+#include "SceneLoader.h"
+#include "World.h"
+
+namespace brumelka {
+
+void DraggableSpot::Register() {
+    eng::ClassDef<DraggableSpot>("DraggableSpot")
+        .field("objName", &DraggableSpot::objName)
+        .field("onFilled", &DraggableSpot::onFilled);
+}
+
+void DraggableSpot::Start() {
+    filledCalls_.clear();
+    if (!onFilled.is_array()) {
+        world().ReportFault(eng::ContentFault(world().currentSceneFile(), object()->Path() + ".onFilled",
+                                              "a list of operations is needed")
+                                .what());
+        return;
+    }
+    std::string where = world().currentSceneFile() + ": " + object()->Path() + ".onFilled";
+    for (const nlohmann::json& bind : onFilled)
+        if (auto call = eng::SceneLoader::Bind(
+                world(), object(), bind, where,
+                [this](const std::string& name) { return world().FindByNameOrPath(name); }))
+            filledCalls_.push_back(std::move(call));
+}
+
+void DraggableSpot::Filled() {
+    // Each on its own: a fault in one does not keep the others from running.
+    auto calls = filledCalls_;
+    for (auto& call : calls) world().CallSafely("DraggableSpot.onFilled", call);
+}
+
+}  // namespace brumelka
