@@ -131,6 +131,7 @@ void Draggable::Accept(eng::Object* spotObject) {
     object()->SetWorldPosition(spotObject->WorldPosition());
     canByDragged = false;
     onPosicion = true;
+    isDragged = false;
     if (matchDragObj != 0) {
         matchDragObj = 0;
         machOne = false;

@@ -7,6 +7,10 @@
 namespace brumelka {
 
 namespace {
+std::string Pictures(int n) {
+    return std::to_string(n) + (n == 1 ? " picture" : " pictures");
+}
+
 const BoardManager::PackTable<ZwrotyManager, ZwrotyManager::Pack> kZwrotyPacks = {
     &ZwrotyManager::zwroty_0, &ZwrotyManager::zwroty_1, &ZwrotyManager::zwroty_2,  &ZwrotyManager::zwroty_3,
     &ZwrotyManager::zwroty_4, &ZwrotyManager::zwroty_5, &ZwrotyManager::zwroty_6,  &ZwrotyManager::zwroty_7,
@@ -110,11 +114,10 @@ void ZwrotyManager::SetDragabbleObj() {
     const int n = R->GetDragSpriteCount();
     if (n < dragObjCount)
         Fault(R->file(), "DragImage",
-              std::to_string(n) + " pictures, at least " + std::to_string(dragObjCount) +
+              Pictures(n) + ", at least " + std::to_string(dragObjCount) +
                   " needed (two answers and two different decoys)");
     if (R->GetDragSpriteGreyCount() < 2)
-        Fault(R->file(), "DragImageGrey",
-              std::to_string(R->GetDragSpriteGreyCount()) + " pictures, at least 2 needed");
+        Fault(R->file(), "DragImageGrey", Pictures(R->GetDragSpriteGreyCount()) + ", at least 2 needed");
 
     // Both answers, then decoys from 2 up, each different from the one before. A record short of pictures
     // deals what it has: the redraw would never end with a single decoy to draw from.
