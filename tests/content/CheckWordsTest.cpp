@@ -112,7 +112,7 @@ const WordsBreakage kWordsBreakages[] = {
      [](const fs::path& w) { Replace(w / "s.txt", "sowa | 🦉\n", "Stefan | 🧔🏻\n"); }, "s.txt",
      "^Stefan", "a name on a generic face"},
     {"look_alike_cards",
-     [](const fs::path& w) { Replace(w / "dz.txt", "dzwoneczek | 🎐\ndzban", "dzwonek | 🛎️\ndzban"); },
+     [](const fs::path& w) { Replace(w / "dz.txt", "dzwoneczek | dzwoneczek.svg\ndzban", "dzwonek | 🛎️\ndzban"); },
      "dz.txt", "^dzwonek \\| 🛎️", "look alike"},
     {"seven_syllables",
      [](const fs::path& w) { Replace(w / "s.txt", "SA SO SU SE SY", "SA SO SU SE SY SĄ SĘ"); }, "s.txt",

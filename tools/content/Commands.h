@@ -5,3 +5,4 @@
 int RunCreate(int argc, char** argv);  // create KIND [DIR]
 int RunCheck(int argc, char** argv);   // check DIR
 int RunBuild(int argc, char** argv);   // build SOURCE OUT  (tools/content/Build.cpp)
+int RunSheet(int argc, char** argv);   // sheet SOURCE OUT  (tools/content/GenSheet.cpp)

@@ -41,7 +41,8 @@ const std::vector<std::vector<std::string>> kLookAlike = {{"👦", "🧒"},
                                                           {"🎂", "🍰"},
                                                           {"🥄", "🍴"},
                                                           {"👨", "🧔"},
-                                                          {"🚂", "🚆", "🚃"}};
+                                                          {"🚂", "🚆", "🚃"},
+                                                          {"🧑‍🤝‍🧑", "👫", "👬", "👭"}};
 
 // The base code points without U+FE0F and skin tones, so that 👦🏽 is a 👦.
 std::string Bare(const std::string& emoji) {
@@ -275,6 +276,20 @@ class Rules {
                 Holds(list, w, "answer");
                 pictures.insert(w.emoji);
             }
+            // The four pieces of a board come from the answers and decoys: no two of them may look alike.
+            std::map<int, const Word*> groups;
+            for (const std::vector<Word>* part : {&b.answers, &b.decoys})
+                for (const Word& w : *part) {
+                    const int g = LookAlikeGroup(w.emoji);
+                    if (g < 0) continue;
+                    if (auto it = groups.find(g); it != groups.end())
+                        Fault(list.file, w.line,
+                              w.emoji + " " + Quote(w.text) + " and " + it->second->emoji + " " +
+                                  Quote(it->second->text) + " (line " + std::to_string(it->second->line) +
+                                  ") look alike: a child cannot tell the two pieces apart");
+                    else
+                        groups[g] = &w;
+                }
             std::set<std::string> decoys;
             for (const Word& w : b.decoys) {
                 NeedsPicture(list, w, "decoy");

@@ -10,7 +10,10 @@ void Usage(std::FILE* out) {
         "usage: brumelka-content COMMAND ...\n"
         "  create Memo|Slowa|Sylaby|Zdania|Zwroty [DIR]   write a new, empty record into DIR (default .)\n"
         "  check DIR                                      check the content folder DIR\n"
-        "  build SOURCE OUT                               build the content folder OUT from SOURCE\n",
+        "  build SOURCE OUT                               build the content folder OUT from SOURCE\n"
+        "  sheet SOURCE OUT                               draw a contact sheet of every picture of SOURCE's "
+        "word\n"
+        "                                                 lists into OUT/<phoneme>.png\n",
         out);
 }
 
@@ -25,6 +28,7 @@ int main(int argc, char** argv) {
     if (command == "create") return RunCreate(argc - 1, argv + 1);
     if (command == "check") return RunCheck(argc - 1, argv + 1);
     if (command == "build") return RunBuild(argc - 1, argv + 1);
+    if (command == "sheet") return RunSheet(argc - 1, argv + 1);
     if (command == "help" || command == "--help" || command == "-h") {
         Usage(stdout);
         return 0;
