@@ -112,8 +112,16 @@ const WordsBreakage kWordsBreakages[] = {
      [](const fs::path& w) { Replace(w / "s.txt", "sowa | 🦉\n", "Stefan | 🧔🏻\n"); }, "s.txt",
      "^Stefan", "a name on a generic face"},
     {"look_alike_cards",
-     [](const fs::path& w) { Replace(w / "dz.txt", "dzwoneczek | dzwoneczek.svg\ndzban", "dzwonek | 🛎️\ndzban"); },
+     [](const fs::path& w) {
+         Replace(w / "dz.txt", "dzwoneczek | dzwoneczek.svg\ndzban", "dzwonek | 🛎️\ndzban");
+     },
      "dz.txt", "^dzwonek \\| 🛎️", "look alike"},
+    {"look_alike_pieces_of_a_phrase",
+     [](const fs::path& w) {
+         Replace(w / "ci.txt", "phrase: babcia w ciuchci\nanswer: babcia | 👵",
+                 "phrase: pociąg przy ciuchci\nanswer: pociąg | 🚆");
+     },
+     "ci.txt", "^answer: ciuchci", "look alike"},
     {"seven_syllables",
      [](const fs::path& w) { Replace(w / "s.txt", "SA SO SU SE SY", "SA SO SU SE SY SĄ SĘ"); }, "s.txt",
      "^\\[sylaby 1\\]", "7 syllables"},

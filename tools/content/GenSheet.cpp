@@ -61,12 +61,13 @@ class Page {
         for (const WordBoard& b : list_.slowa)
             for (const Word& w : b.words)
                 Use(w, "słowa " + std::to_string(b.board) + " " + PlaceName(PlaceOfBoard(b.board)));
-        for (const SentenceBoard& b : list_.zdania)
-            for (const Word& w : b.tiles) Use(w, "zdania " + std::to_string(b.board));
+        // Phrases before sentences: a sentence starts with a capital that is not the word's.
         for (const PhraseBoard& b : list_.zwroty) {
             for (const Word& w : b.answers) Use(w, "zwroty " + std::to_string(b.board) + " odp.");
             for (const Word& w : b.decoys) Use(w, "zwroty " + std::to_string(b.board) + " zmyłka");
         }
+        for (const SentenceBoard& b : list_.zdania)
+            for (const Word& w : b.tiles) Use(w, "zdania " + std::to_string(b.board));
         const Palette& pal = PhonemePalette(list_.phoneme);
         double y = kMargin;
         std::string body;
