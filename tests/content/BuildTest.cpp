@@ -222,3 +222,23 @@ TEST(RunTasks, ReportsTheFailedToolAndKeepsTheRest) {
 
 }  // namespace
 }  // namespace gen
+
+namespace gen {
+namespace {
+
+// A list that is not fit for a child stops the build, each fault named by file and line.
+TEST_F(BuildTest, WordListFaultsStopTheBuild) {
+    opt_.rules = true;
+    try {
+        Run();
+        ADD_FAILURE() << "the build went on";
+    } catch (const BuildError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("fault(s) in the word lists"), std::string::npos) << what;
+        EXPECT_NE(what.find("sz.txt:4: memory card \"kasza\" has no picture"), std::string::npos) << what;
+    }
+    EXPECT_FALSE(Has("packs/sz/Memo.json"));
+}
+
+}  // namespace
+}  // namespace gen

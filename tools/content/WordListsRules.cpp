@@ -178,7 +178,8 @@ class Rules {
         }
         if (static_cast<int>(seen.size()) < kMemoPairsNeeded)
             Fault(list.file, memoLine,
-                  "[memo] has " + std::to_string(seen.size()) + " pictures; the 30-card board needs " +
+                  "[memo] has " + std::to_string(seen.size()) +
+                      (seen.size() == 1 ? " picture" : " pictures") + "; the 30-card board needs " +
                       std::to_string(kMemoPairsNeeded) + " different ones");
     }
 
