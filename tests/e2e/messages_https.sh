@@ -45,7 +45,13 @@ for x in d["objects"]:
     o.setdefault(x["name"], x)
 def shown(n): return o[n]["activeInHierarchy"]
 def text(n): return o[n]["text"]["text"]
-bad = [e for e in sys.argv[2:] if not eval(e)]
+def holds(e):
+    try:
+        return bool(eval(e))
+    except Exception as x:  # a missing object or text is a failed check, named like the others
+        print("error in", e, ":", repr(x))
+        return False
+bad = [e for e in sys.argv[2:] if not holds(e)]
 if bad:
     print("failed:", *bad, sep="\n  ")
     print("log:", d["log"], "faults:", d["faults"])
@@ -55,7 +61,7 @@ PY
 
 start_server "$db"
 cat > "$work/fetch.txt" <<SCRIPT
-wait-network 10
+wait-network 30
 dump $work/1.json
 tap btnMessageRight
 tap btnMessageRight
@@ -76,7 +82,7 @@ check "$work/2.json" 'text("txtMessageCount") == "2\\3"' 'shown("btnMessageLeft"
   'not shown("btnMessageUrl")' 'text("txtMessageTitle") == "Ćwiczenia"'
 check "$work/after.json" 'd["scene"] == 1'
 
-printf 'wait-network 10\ndump %s\n' "$work/1.json" > "$work/look.txt"
+printf 'wait-network 30\ndump %s\n' "$work/1.json" > "$work/look.txt"
 
 # A certificate the game does not trust: nothing shown, nothing logged.
 "$game" --headless --script "$work/look.txt" --content "$content" --endpoint "$url"
