@@ -1,11 +1,14 @@
 // The phrases game played headless on the real scene, with the mouse (press, move, release) and with a
 // finger: with the default content, and with small packs of its own written over the built content.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <set>
 
 #include "Collider.h"
@@ -294,6 +297,52 @@ TEST_F(Zwroty, APieceLetGoOffItsSpotIsHomeOnTheNextFrame) {
     EXPECT_FALSE(d.isDragged);
 }
 
+TEST_F(Zwroty, APieceLetGoAwayFromHomeKeepsTheWindowAwakeUntilItIsBack) {
+    g.driver.Seconds(2);  // the spoken clips are done
+    ASSERT_TRUE(g.world.Idle());
+    Draggable& d = Decoy();
+    PressAndMove(At(d), {0, -300});
+    g.driver.Release();
+    EXPECT_EQ(g.world.Idle(), AtHome(d)) << "a piece away from home needs the next frame";
+    g.driver.Frames(1);
+    EXPECT_TRUE(AtHome(d));
+    EXPECT_TRUE(g.world.Idle());
+}
+
+// The frame-by-frame drawing of a drag leaves on screen what a full redraw would.
+TEST_F(Zwroty, DrawingOnlyWhatChangedShowsTheDragAsAFullRedrawWould) {
+    g.driver.drawFrames = true;
+    auto shot = [&](const std::string& tag, bool redraw) {
+        auto file = std::filesystem::temp_directory_path() /
+                    ("brumelka-zwroty-" + std::to_string(::getpid()) + "-" + tag + ".png");
+        EXPECT_TRUE(g.driver.Screenshot(file.string(), redraw));
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::filesystem::remove(file);
+        return bytes;
+    };
+    g.driver.Frames(2);
+    // Mid-drag over another piece (the dragged one drawn on top), then locked, then another let go.
+    Draggable& one = Piece("1");
+    Draggable* other = nullptr;
+    for (Draggable* p : Pieces())
+        if (p != &one && (!other || std::abs(At(*p).x - At(one).x) < std::abs(At(*other).x - At(one).x)))
+            other = p;
+    PressAndMove(At(one), {At(*other).x + 60, At(*other).y + 40});
+    EXPECT_EQ(shot("a", false), shot("a", true));
+    for (int i = 1; i <= 10; ++i) {
+        eng::Vec2 a = At(one), b = At(Spot(1));
+        g.driver.Move({a.x + (b.x - a.x) / (11 - i), a.y + (b.y - a.y) / (11 - i)});
+    }
+    g.driver.Release();
+    g.driver.Frames(1);
+    ASSERT_TRUE(one.onPosicion);
+    EXPECT_EQ(shot("b", false), shot("b", true));
+    DragTo(*other, {0, -300});
+    g.driver.Frames(2);
+    EXPECT_EQ(shot("c", false), shot("c", true));
+}
+
 TEST_F(Zwroty, APieceDraggedOntoItsSpotLocksWhileThePointerIsHeldAndNothingElseMovesUntilRelease) {
     Draggable& one = Piece("1");
     PressAndMove(At(one), At(Spot(1)));
@@ -453,6 +502,59 @@ TEST_F(Zwroty, AFingerDragsAsTheMouseDoesAndASecondFingerChangesNothing) {
     g.driver.Frames(1);
     EXPECT_TRUE(two.onPosicion);
     EXPECT_EQ(Matches(), 1);
+}
+
+TEST_F(Zwroty, RandomDragsNeverBreakTheBoard) {
+    std::mt19937 rng(20261224);
+    std::uniform_real_distribution<float> x(-1900, 1900), y(-1060, 1060);
+    auto somewhere = [&]() -> eng::Vec2 {
+        switch (rng() % 4) {
+            case 0:
+                return At(*Pieces()[rng() % 4]);
+            case 1:
+                return At(Spot(1 + static_cast<int>(rng() % 2)));
+            default:
+                return {x(rng), y(rng)};
+        }
+    };
+    int locks = 0;
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        eng::Vec2 from = somewhere(), to = somewhere();
+        int steps = 1 + static_cast<int>(rng() % 8);
+        PressAndMove(from, to, steps);
+        if (rng() % 4 != 0) g.driver.Release();
+        g.driver.Frames(static_cast<int>(rng() % 3));
+        // One piece at most is dragged, and locked pieces sit invisible on their own spots.
+        int dragged = 0;
+        for (Draggable* d : Pieces()) {
+            dragged += d->isDragged;
+            if (!d->onPosicion) continue;
+            ASSERT_TRUE(d->objName == "1" || d->objName == "2") << d->objName;
+            EXPECT_TRUE(Near(At(*d), At(Spot(std::stoi(d->objName)))));
+            EXPECT_FALSE(ImageOf(*d->object()).sprite);
+            EXPECT_TRUE(ImageOf(Spot(std::stoi(d->objName))).sprite);
+        }
+        EXPECT_LE(dragged, 1);
+        if (!SpotEmpty(2)) {
+            EXPECT_FALSE(SpotEmpty(1)) << "the second spot filled before the first";
+        }
+        EXPECT_TRUE(Draggable::matchDragObj == 0 || Draggable::matchDragObj == 1);
+        // Let go, every piece not on a spot is home by the next frame once the board stands still.
+        if (g.world.input.held()) g.driver.Release();
+        g.driver.Frames(1);
+        if (!z().isReScale)
+            for (Draggable* d : Pieces()) {
+                if (!d->onPosicion) {
+                    EXPECT_TRUE(AtHome(*d)) << d->objName;
+                }
+                locks += d->onPosicion;
+            }
+        EXPECT_EQ(Draggable::nowDragObj, "null");
+    }
+    EXPECT_GT(locks, 0) << "no piece ever reached its spot";
+    EXPECT_GT(Matches(), 0) << "no board was ever finished";
+    EXPECT_TRUE(g.world.faults().empty()) << ::testing::PrintToString(g.world.faults());
 }
 
 TEST_F(Zwroty, TheSharedPlacementStateStartsAfreshWithEveryVisitOfTheScene) {
