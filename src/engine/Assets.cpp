@@ -1,5 +1,6 @@
 #include "Assets.h"
 
+#include "ContentJson.h"
 #include "ContentPath.h"
 
 #include <SDL_image.h>
@@ -43,14 +44,21 @@ std::optional<std::string> Assets::ReadText(const std::string& path) const {
 }
 
 nlohmann::json Assets::ReadJson(const std::string& path) const {
-    if (ContentPathProblem(path)) throw ContentFault(path, "path", "must be relative to the content folder");
-    auto text = ReadText(path);
-    if (!text) throw ContentFault(path, "file", "missing");
-    try {
-        return nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw ContentFault(path, "json", std::string("malformed: ") + e.what());
+    if (auto problem = ContentPathProblem(path)) throw ContentFault(path, "", *problem);
+    SDL_RWops* rw = Open(path);
+    if (!rw) throw ContentFault(path, "", "no such file");
+    // The size first: a file too large for any content is refused before it is read.
+    const Sint64 size = SDL_RWsize(rw);
+    if (size > static_cast<Sint64>(kMaxJsonBytes)) {
+        SDL_RWclose(rw);
+        throw ContentFault(path, "", "more than " + std::to_string(kMaxJsonBytes) + " bytes");
     }
+    std::string text;
+    char buf[8192];
+    size_t n;
+    while (text.size() <= kMaxJsonBytes && (n = SDL_RWread(rw, buf, 1, sizeof buf)) > 0) text.append(buf, n);
+    SDL_RWclose(rw);
+    return ParseContentJson(text, path);
 }
 
 std::string PictureProblem(SDL_RWops* rw) {

@@ -1,5 +1,9 @@
 #include "Reflect.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+
 #include "OnStart.h"
 
 namespace eng {
@@ -16,6 +20,15 @@ Registry& Registry::Get() {
             .field("args", &OnStart::args);
     }
     return r;
+}
+
+std::string ReadableTypeName(const char* mangled) {
+    int status = 0;
+    char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && plain ? plain : mangled;
+    std::free(plain);
+    if (auto colon = name.rfind("::"); colon != std::string::npos) name.erase(0, colon + 2);
+    return name;
 }
 
 const ClassInfo* Registry::Find(const std::string& name) const {

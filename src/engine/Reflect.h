@@ -1,14 +1,20 @@
 #pragma once
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "Assets.h"
+#include "ContentJson.h"
+#include "ContentPath.h"
 #include "Object.h"
+#include "Utf8.h"
 #include "Widgets.h"
 #include "World.h"
 
@@ -24,37 +30,61 @@ struct LoadContext {
     [[noreturn]] void Fail(const std::string& why) const { throw ContentFault(sceneFile, where, why); }
 };
 
+// A class's own name without its namespace ("Button"), for faults.
+std::string ReadableTypeName(const char* mangled);
+template <class T>
+std::string ClassNameOf() {
+    return ReadableTypeName(typeid(T).name());
+}
+
 template <class T, class = void>
 struct FieldIO;
 
 template <>
 struct FieldIO<int> {
     static void Read(const nlohmann::json& j, LoadContext& c, int& v) {
-        if (!j.is_number()) c.Fail("a number is needed");
-        v = j.get<int>();
+        auto n = IntegerIn(j, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+        if (!n) c.Fail("a whole number is needed, " + Got(j));
+        v = *n;
     }
 };
 template <>
 struct FieldIO<float> {
     static void Read(const nlohmann::json& j, LoadContext& c, float& v) {
-        if (!j.is_number()) c.Fail("a number is needed");
-        v = j.get<float>();
+        // Beyond float's range the conversion would be undefined.
+        auto n = NumberIn(j, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
+        if (!n)
+            c.Fail(j.is_number() ? "a number within the range of a float is needed, " + Got(j)
+                                 : "a number is needed, " + Got(j));
+        v = static_cast<float>(*n);
     }
 };
 template <>
 struct FieldIO<bool> {
     static void Read(const nlohmann::json& j, LoadContext& c, bool& v) {
-        if (!j.is_boolean()) c.Fail("true or false is needed");
+        if (!j.is_boolean()) c.Fail("true or false is needed, " + Got(j));
         v = j.get<bool>();
     }
 };
 template <>
 struct FieldIO<std::string> {
     static void Read(const nlohmann::json& j, LoadContext& c, std::string& v) {
-        if (!j.is_string()) c.Fail("a text is needed");
-        v = j.get<std::string>();
+        if (!j.is_string()) c.Fail("a text is needed, " + Got(j));
+        const std::string& s = j.get_ref<const std::string&>();
+        if (s.size() > kMaxTextBytes)
+            c.Fail("a text of " + std::to_string(s.size()) + " bytes, more than the " +
+                   std::to_string(kMaxTextBytes) + " a text may have");
+        v = s;
     }
 };
+// A path in the content folder, checked as every read checks it.
+inline std::string ContentPathField(const nlohmann::json& j, LoadContext& c, const char* what) {
+    if (!j.is_string()) c.Fail(std::string(what) + " is needed, " + Got(j));
+    const std::string& path = j.get_ref<const std::string&>();
+    if (auto problem = ContentPathProblem(path))
+        c.Fail("\"" + ValidUtf8(path.substr(0, 200)) + "\": " + *problem);
+    return path;
+}
 template <>
 struct FieldIO<Object*> {
     static void Read(const nlohmann::json& j, LoadContext& c, Object*& v) {
@@ -62,9 +92,10 @@ struct FieldIO<Object*> {
             v = nullptr;
             return;
         }
-        if (!j.is_string()) c.Fail("an object name is needed");
-        v = c.findObject(j.get<std::string>());
-        if (!v) c.Fail("no object named \"" + j.get<std::string>() + "\"");
+        std::string name;
+        FieldIO<std::string>::Read(j, c, name);
+        v = c.findObject(name);
+        if (!v) c.Fail("no object named \"" + name + "\"");
     }
 };
 template <class T>
@@ -82,29 +113,28 @@ struct FieldIO<W*, std::enable_if_t<std::is_base_of_v<Component, W>>> {
         Object* o = nullptr;
         FieldIO<Object*>::Read(j, c, o);
         v = o ? o->Get<W>() : nullptr;
-        if (o && !v) c.Fail("object \"" + o->Path() + "\" has no " + typeid(W).name());
+        if (o && !v) c.Fail("object \"" + o->Path() + "\" has no " + ClassNameOf<W>());
     }
 };
 template <>
 struct FieldIO<Sprite> {
     static void Read(const nlohmann::json& j, LoadContext& c, Sprite& v) {
-        if (!j.is_null() && !j.is_string()) c.Fail("a picture path is needed");
-        v = j.is_null() ? nullptr : c.world.assets.GetSprite(j.get<std::string>());
+        v = j.is_null() ? nullptr : c.world.assets.GetSprite(ContentPathField(j, c, "a picture path"));
     }
 };
 template <>
 struct FieldIO<Clip> {
     static void Read(const nlohmann::json& j, LoadContext& c, Clip& v) {
-        if (!j.is_null() && !j.is_string()) c.Fail("a recording path is needed");
-        v = j.is_null() ? nullptr : c.world.assets.GetClip(j.get<std::string>());
+        v = j.is_null() ? nullptr : c.world.assets.GetClip(ContentPathField(j, c, "a recording path"));
     }
 };
 template <>
 struct FieldIO<TemplateRef> {
     static void Read(const nlohmann::json& j, LoadContext& c, TemplateRef& v) {
-        if (!j.is_string()) c.Fail("a template name is needed");
-        v = c.findTemplate(j.get<std::string>());
-        if (!v) c.Fail("no template named \"" + j.get<std::string>() + "\"");
+        std::string name;
+        FieldIO<std::string>::Read(j, c, name);
+        v = c.findTemplate(name);
+        if (!v) c.Fail("no template named \"" + name + "\"");
     }
 };
 template <>
@@ -119,35 +149,63 @@ struct FieldIO<std::shared_ptr<const R>, std::void_t<decltype(R::FromJson)>> {
             v = nullptr;
             return;
         }
-        if (!j.is_string()) c.Fail("a record path is needed");
-        v = c.world.assets.GetRecord<R>(j.get<std::string>());
+        v = c.world.assets.GetRecord<R>(ContentPathField(j, c, "a record path"));
     }
 };
-// A list is a JSON array, or the path of a JSON file that holds the array (a pack list).
+// A list is a JSON array, or the path of a JSON file that holds the array (a pack list). An entry that cannot
+// be read is a fault of its own and stays empty, so that the others keep their places.
 template <class E>
 struct FieldIO<std::vector<E>> {
     static void Read(const nlohmann::json& j, LoadContext& c, std::vector<E>& v) {
         nlohmann::json list = j;
-        if (j.is_string()) list = c.world.assets.ReadJson(j.get<std::string>());
-        if (!list.is_array()) c.Fail("a list is needed");
+        if (j.is_string()) list = c.world.assets.ReadJson(ContentPathField(j, c, "a list file path"));
+        if (!list.is_array()) c.Fail("a list is needed, " + Got(list));
         v.clear();
         std::string where = c.where;
         for (size_t i = 0; i < list.size(); ++i) {
             c.where = where + "[" + std::to_string(i) + "]";
             E e{};
-            FieldIO<E>::Read(list[i], c, e);
+            try {
+                FieldIO<E>::Read(list[i], c, e);
+            } catch (const ContentFault& f) {
+                c.world.ReportFault(f.what());
+            }
             v.push_back(std::move(e));
         }
         c.where = where;
     }
 };
 
-// Arguments of a method bound to a button: plain values only.
+// Arguments of a method bound to a button: plain values only, range-checked as fields are.
 template <class A>
 A ArgFrom(const nlohmann::json& args, size_t i) {
-    if (i >= args.size()) throw std::runtime_error("missing argument " + std::to_string(i + 1));
-    return args[i].get<A>();
+    if (!args.is_array() || i >= args.size())
+        throw std::runtime_error("missing argument " + std::to_string(i + 1));
+    const nlohmann::json& a = args[i];
+    auto fail = [&](const std::string& why) -> A {
+        throw std::runtime_error("argument " + std::to_string(i + 1) + ": " + why + ", " + Got(a));
+    };
+    if constexpr (std::is_same_v<A, int>) {
+        auto n = IntegerIn(a, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+        return n ? *n : fail("a whole number is needed");
+    } else if constexpr (std::is_same_v<A, float> || std::is_same_v<A, double>) {
+        auto n = NumberIn(a, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
+        return n ? static_cast<A>(*n) : fail("a number is needed");
+    } else if constexpr (std::is_same_v<A, bool>) {
+        return a.is_boolean() ? a.get<bool>() : fail("true or false is needed");
+    } else if constexpr (std::is_same_v<A, std::string>) {
+        return a.is_string() && a.get_ref<const std::string&>().size() <= kMaxTextBytes
+                   ? a.get<std::string>()
+                   : fail("a text of at most " + std::to_string(kMaxTextBytes) + " bytes is needed");
+    } else {
+        return a.get<A>();
+    }
 }
+
+// A list field that needs at least `count` entries (the indices the class plays or shows by number).
+struct AtLeast {
+    size_t count;
+};
 
 struct ClassInfo {
     std::string name;
@@ -155,6 +213,7 @@ struct ClassInfo {
     std::map<std::string, std::function<void(Component&, const nlohmann::json&, LoadContext&)>> fields;
     std::map<std::string, std::function<void(Component&, const nlohmann::json&)>> methods;
     int startOrder = 0;                // lower starts first at a scene load
+    bool inStartScene = false;         // the first scene must hold one (the application's controllers)
     std::function<void()> sceneEnded;  // clears the class-wide state that belongs to a scene
 };
 
@@ -166,6 +225,8 @@ class Registry {
     int StartOrder(const Component& c) const;
     // A scene has ended: every class forgets the state its objects shared.
     void SceneEnded() const;
+    // Every class registered, by name.
+    const std::map<std::string, ClassInfo>& classes() const { return classes_; }
     void Add(ClassInfo info) { classes_[info.name] = std::move(info); }
 
   private:
@@ -188,6 +249,18 @@ class ClassDef {
         };
         return *this;
     }
+    template <class E, class C>
+    ClassDef& field(const std::string& name, std::vector<E> C::*member, AtLeast least) {
+        static_assert(std::is_base_of_v<C, T>);
+        info_.fields[name] = [member, least](Component& c, const nlohmann::json& j, LoadContext& ctx) {
+            auto& list = static_cast<T&>(c).*member;
+            FieldIO<std::vector<E>>::Read(j, ctx, list);
+            if (list.size() < least.count)
+                ctx.Fail(std::to_string(list.size()) + " entries, at least " + std::to_string(least.count) +
+                         " needed");
+        };
+        return *this;
+    }
     template <class C, class... A>
     ClassDef& method(const std::string& name, void (C::*fn)(A...)) {
         static_assert(std::is_base_of_v<C, T>);
@@ -201,6 +274,11 @@ class ClassDef {
         info_.methods[name] = [fn](Component& c, const nlohmann::json& args) {
             fn(static_cast<T&>(c), args);
         };
+        return *this;
+    }
+    // A component of this class must be in the first scene; a start scene without one is a fault.
+    ClassDef& inStartScene() {
+        info_.inStartScene = true;
         return *this;
     }
     ClassDef& startOrder(int order) {

@@ -93,8 +93,13 @@ void Renderer::DrawImage(World& world, Object& o, Image& img, const SDL_FRect& d
     // detail.
     Vec2 ws = o.WorldScale();
     float cs = world.camera.Scale();
-    int drawnW = static_cast<int>(std::ceil(o.size.x * std::max(1.0f, std::fabs(ws.x)) * cs));
-    int drawnH = static_cast<int>(std::ceil(o.size.y * std::max(1.0f, std::fabs(ws.y)) * cs));
+    // Clamped as floats before they become pixel counts: a scale may make any size.
+    auto pixelsAtRest = [&](float extent, float scale) {
+        float v = std::ceil(extent * std::max(1.0f, std::fabs(scale)) * cs);
+        return v > 0 ? static_cast<int>(std::min(v, 16384.0f)) : 0;
+    };
+    int drawnW = pixelsAtRest(o.size.x, ws.x);
+    int drawnH = pixelsAtRest(o.size.y, ws.y);
     SDL_Texture* tex = !img.sprite     ? nullptr
                        : img.slice > 0 ? img.sprite->Texture(r_)
                                        : img.sprite->Texture(r_, drawnW, drawnH);

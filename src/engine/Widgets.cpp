@@ -24,8 +24,10 @@ void Layout::Arrange() {
     for (auto& c : o->children())
         if (c->activeSelf() && !c->PendingDestroy()) kids.push_back(c.get());
     if (kids.empty()) return;
-    const float W = o->size.x - 2 * padding, H = o->size.y - 2 * padding;
+    // A rectangle smaller than its padding, or a size set below 0 by a sequence, has no room: cells of 0.
+    const float W = std::max(0.0f, o->size.x - 2 * padding), H = std::max(0.0f, o->size.y - 2 * padding);
     const int n = static_cast<int>(kids.size());
+    const float ratio = aspect > 0 ? aspect : 1;
     if (kind == Kind::Row || kind == Kind::Column) {
         bool row = kind == Kind::Row;
         float total = 0;
@@ -45,14 +47,14 @@ void Layout::Arrange() {
     // Grid: fixed cells, or the column count and cell size that give the largest cells of the given aspect.
     auto fit = [&](int cols, float& cw, float& ch) {
         int rows = (n + cols - 1) / cols;
-        cw = (W - spacing.x * (cols - 1)) / cols;
-        ch = (H - spacing.y * (rows - 1)) / rows;
-        if (cw / ch > aspect)
-            cw = ch * aspect;
+        cw = std::max(0.0f, (W - spacing.x * (cols - 1)) / cols);
+        ch = std::max(0.0f, (H - spacing.y * (rows - 1)) / rows);
+        if (cw > ch * ratio)
+            cw = ch * ratio;
         else
-            ch = cw / aspect;
+            ch = cw / ratio;
     };
-    int cols = columns;
+    int cols = std::min(columns, n);
     float cw = cell.x, ch = cell.y;
     bool fitted = cell.x <= 0 || cell.y <= 0;
     if (fitted) {
@@ -78,8 +80,12 @@ void Layout::Arrange() {
         }
         fit(cols, cw, ch);
     } else if (cols <= 0) {
-        cols = std::max(1, static_cast<int>((W + spacing.x) / (cw + spacing.x)));
+        // As many columns as fit, counted in floats first: the quotient may be anything.
+        const float step = cw + spacing.x;
+        const float fit = step > 0 ? (W + spacing.x) / step : static_cast<float>(n);
+        cols = fit >= n ? n : std::max(1, static_cast<int>(fit));
     }
+    cols = std::clamp(cols, 1, n);
     int rows = (n + cols - 1) / cols;
     float gridW = cols * cw + (cols - 1) * spacing.x, gridH = rows * ch + (rows - 1) * spacing.y;
     for (int i = 0; i < n; ++i) {

@@ -7,9 +7,12 @@
 #include <iostream>
 #include <limits>
 
+#include "ContentJson.h"
+#include "ContentPath.h"
 #include "Reflect.h"
 #include "SceneFile.h"
 #include "SceneLoader.h"
+#include "Utf8.h"
 #include "Widgets.h"
 
 namespace eng {
@@ -49,7 +52,10 @@ void World::Log(const std::string& line) {
     SDL_Log("%s", line.c_str());
 }
 
-void World::ReportFault(const std::string& what) {
+void World::ReportFault(const std::string& raw) {
+    // Faults quote content: keep them short and valid UTF-8, so that the log and the dump can hold them.
+    constexpr size_t kMaxFault = 1000;
+    std::string what = ValidUtf8(raw.size() > kMaxFault ? raw.substr(0, kMaxFault) + "..." : raw);
     if (!faultSeen_.insert(what).second) return;
     faults_.push_back(what);
     std::cerr << "fault: " << what << "\n";
@@ -71,12 +77,24 @@ bool World::OpenURL(const std::string& url) {
 // ---------------------------------------------------------------- scenes
 
 void World::Boot() {
-    nlohmann::json list = assets.ReadJson("scenes/scenes.json");
-    if (!list.is_array())
-        throw ContentFault("scenes/scenes.json", "list", "an array of scene files is needed");
-    sceneFiles_.clear();
-    for (auto& f : list) sceneFiles_.push_back(f.get<std::string>());
-    DoLoadScene(0);
+    // A scene list the game cannot use, or a first scene it cannot read, ends the program: there is no screen
+    // to go on with. RunApp prints the fault and exits with status 1.
+    const std::string kList = "scenes/scenes.json";
+    nlohmann::json list = assets.ReadJson(kList);
+    if (!list.is_array()) throw ContentFault(kList, "", "a list of scene file paths is needed, " + Got(list));
+    if (list.empty()) throw ContentFault(kList, "", "no scenes; a list of scene file paths is needed");
+    std::vector<std::string> files;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::string at = "[" + std::to_string(i) + "]";
+        if (!list[i].is_string())
+            throw ContentFault(kList, at, "a scene file path is needed, " + Got(list[i]));
+        const std::string& f = list[i].get_ref<const std::string&>();
+        if (auto problem = ContentPathProblem(f))
+            throw ContentFault(kList, at, "\"" + ValidUtf8(f.substr(0, 200)) + "\": " + *problem);
+        files.push_back(f);
+    }
+    sceneFiles_ = std::move(files);
+    ShowScene(0, ReadScene(sceneFiles_[0]));
 }
 
 void World::LoadScene(int index) {
@@ -87,16 +105,47 @@ void World::LoadScene(int index) {
     pendingScene_ = index;
 }
 
+bool World::LoadSceneNow(int index, const std::string* text) {
+    g_world = this;
+    if (index < 0 || index >= sceneCount()) {
+        ReportFault("scenes/scenes.json: no scene " + std::to_string(index));
+        return false;
+    }
+    const std::string& file = sceneFiles_[index];
+    nlohmann::json scene;
+    try {
+        scene = text ? ExpandScene(ParseContentJson(*text, file), file) : ReadScene(file);
+    } catch (const ContentFault& f) {
+        ReportFault(f.what());
+        return false;
+    }
+    ShowScene(index, scene);
+    return true;
+}
+
+nlohmann::json World::ExpandScene(const nlohmann::json& raw, const std::string& file) {
+    if (!raw.is_object()) throw ContentFault(file, "", "a scene object is needed, " + Got(raw));
+    return ExpandSceneIncludes(raw, file, [this](const std::string& part) { return assets.ReadJson(part); });
+}
+
+nlohmann::json World::ReadScene(const std::string& file) {
+    return ExpandScene(assets.ReadJson(file), file);
+}
+
 void World::DoLoadScene(int index) {
     const std::string& file = sceneFiles_.at(index);
     nlohmann::json scene;
     try {
-        scene = ExpandSceneIncludes(assets.ReadJson(file), file,
-                                    [this](const std::string& part) { return assets.ReadJson(part); });
+        scene = ReadScene(file);
     } catch (const ContentFault& f) {
         ReportFault(f.what());
         return;  // the current scene stays
     }
+    ShowScene(index, scene);
+}
+
+void World::ShowScene(int index, const nlohmann::json& scene) {
+    const std::string& file = sceneFiles_.at(index);
     // The new scene's pictures decode on worker threads while the old scene goes.
     assets.Prefetch(ScenePictures(scene));
     // A press that belongs to the screen that goes reaches nothing on the new one: neither the finger still
@@ -127,12 +176,38 @@ void World::DoLoadScene(int index) {
     ForgetDeadStarts();
     sceneIndex_ = index;
     background_ = Color{255, 244, 222, 255};
-    if (scene.contains("background") && scene["background"].is_array() && scene["background"].size() >= 3)
-        background_ =
-            Color{scene["background"][0].get<unsigned char>(), scene["background"][1].get<unsigned char>(),
-                  scene["background"][2].get<unsigned char>(), 255};
-    backgroundImage_ = assets.GetSprite(scene.value("backgroundImage", std::string()));
+    if (auto bg = scene.find("background"); bg != scene.end() && !bg->is_null()) {
+        bool ok = bg->is_array() && bg->size() == 3;
+        unsigned char c[3] = {};
+        for (size_t i = 0; ok && i < 3; ++i) {
+            auto n = IntegerIn((*bg)[i], 0, 255);
+            ok = n.has_value();
+            if (ok) c[i] = static_cast<unsigned char>(*n);
+        }
+        if (ok)
+            background_ = Color{c[0], c[1], c[2], 255};
+        else
+            ReportFault(file + ": background: three whole numbers from 0 to 255 are needed, " + Got(*bg));
+    }
+    backgroundImage_ = nullptr;
+    if (auto bi = scene.find("backgroundImage"); bi != scene.end() && !bi->is_null()) {
+        if (!bi->is_string())
+            ReportFault(file + ": backgroundImage: a picture path is needed, " + Got(*bi));
+        else if (auto problem = ContentPathProblem(bi->get_ref<const std::string&>()))
+            ReportFault(file + ": backgroundImage: " + *problem);
+        else
+            backgroundImage_ = assets.GetSprite(bi->get<std::string>());
+    }
     CallSafely(file.c_str(), [&] { SceneLoader::LoadScene(*this, file, scene); });
+    // The application's controllers live from the first scene on: without them no later screen works.
+    if (index == 0)
+        for (auto& [name, info] : Registry::Get().classes()) {
+            if (!info.inStartScene) continue;
+            bool found = false;
+            ForEachComponent(
+                [&](Component& c) { found |= name == c.ClassName() && !c.object()->PendingDestroy(); });
+            if (!found) ReportFault(file + ": " + name + ": the start scene has no " + name);
+        }
     RunStarts(true);
 }
 

@@ -62,6 +62,10 @@ class World {
     int sceneIndex() const { return sceneIndex_; }
     // The scene with that index replaces the current one at the end of this frame.
     void LoadScene(int index);
+    // Loads scene `index` at once, outside a frame, as a scene change would: for tools that read every scene
+    // as the game does. `text`, when given, stands for the scene file's content. False (and a fault) when the
+    // scene cannot be read; the current scene then stays.
+    bool LoadSceneNow(int index, const std::string* text = nullptr);
     Color background() const { return background_; }
     // Drawn to cover the whole window, margins included, behind the canvas.
     const Sprite& backgroundImage() const { return backgroundImage_; }
@@ -137,6 +141,8 @@ class World {
     void RegisterNew(Object* o);
     void CallSafely(const char* what, const std::function<void()>& f);
     std::map<std::string, TemplateRef> templates_;
+    // Which templates the copies of each template were seen to spawn, so that a cycle is refused.
+    std::map<std::string, std::set<std::string>> templateSpawns_;
 
   private:
     friend class Component;
@@ -158,6 +164,10 @@ class World {
     void RunSequences();
     void EndOfFrame();
     void DoLoadScene(int index);
+    // The scene file read and its parts put in place; throws ContentFault when it cannot be used at all.
+    nlohmann::json ReadScene(const std::string& file);
+    nlohmann::json ExpandScene(const nlohmann::json& raw, const std::string& file);
+    void ShowScene(int index, const nlohmann::json& scene);
     void DropSequencesOf(Object* o);
     // Every component of the tree hears its end of life, then the tree goes.
     void EndLifeOf(std::unique_ptr<Object> o);

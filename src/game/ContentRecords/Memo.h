@@ -17,10 +17,14 @@ class Memo {
     const std::string& file() const { return file_; }
     eng::Sprite GetIkon(int index) const;
     int GetIkonsCount() const;
+    // The pictures a board can be dealt from: the index of the first entry of each different picture (no
+    // empty entries, no repeats), so that two tiles match only when they show the same picture.
+    const std::vector<int>& DistinctIkons() const { return distinct_; }
 
   private:
     std::string file_;
     std::vector<eng::Sprite> ikons;
+    std::vector<int> distinct_;
 };
 
 }  // namespace brumelka

@@ -16,18 +16,22 @@ const char* const GameManager::kEndpoint = BRUMELKA_ENDPOINT;
 
 void GameManager::Register() {
     eng::ClassDef<GameManager>("GameManager")
-        .field("imgPlanszaNr", &GameManager::imgPlanszaNr)
+        .field("imgPlanszaNr", &GameManager::imgPlanszaNr, eng::AtLeast{kGloskaCount})
         .method("SelectGloskaLoadGloskaMenu", &GameManager::SelectGloskaLoadGloskaMenu)
         .method("LoadScene", &GameManager::LoadScene)
         .method("PlaySound", &GameManager::PlaySound)
-        .startOrder(-100);
+        .startOrder(-100)
+        .inStartScene();
 }
 
 GameManager* FindGameManager(eng::World& world) {
-    GameManager* gm = world.FindObjectOfType<GameManager>();
-    if (!gm)
-        throw eng::ContentFault(world.currentSceneFile(), "GameManager",
-                                "no application controller in the scene");
+    if (GameManager* gm = world.FindObjectOfType<GameManager>()) return gm;
+    eng::Object* o = world.CreateObject("GameManager");
+    auto* gm = o->Add<GameManager>();
+    gm->standIn = true;
+    gm->imgPlanszaNr.assign(kGloskaCount, nullptr);
+    world.RegisterNew(o);
+    gm->Awake();
     return gm;
 }
 
@@ -45,11 +49,13 @@ void GameManager::Start() {
 
 void GameManager::SelectGloskaLoadGloskaMenu(int numberGloska) {
     selectedGloska = numberGloska;
-    if (numberGloska < 0 || numberGloska >= static_cast<int>(imgPlanszaNr.size()))
+    if (numberGloska < 0 || numberGloska >= kGloskaCount)
         throw eng::ContentFault(world().currentSceneFile(),
                                 "GameManager.imgPlanszaNr[" + std::to_string(numberGloska) + "]",
                                 "no board picture for this phoneme");
-    imgPlanszaTlo = imgPlanszaNr[numberGloska];
+    // A list too short was a fault as the start scene loaded; the phoneme then shows no board picture.
+    imgPlanszaTlo =
+        numberGloska < static_cast<int>(imgPlanszaNr.size()) ? imgPlanszaNr[numberGloska] : nullptr;
     LoadScene(scene::GloskaMenu);
 }
 
@@ -63,16 +69,13 @@ void GameManager::LoadScene(int sceneBuildIndex) {
     world().LoadScene(sceneBuildIndex);
 }
 
+// Without a sound player (the start scene's fault said so as it loaded) the program goes on silently.
 void GameManager::PlaySound(int soundIndex) {
-    if (!soundManager)
-        throw eng::ContentFault(world().currentSceneFile(), "GameManager.soundManager", "no sound player");
-    soundManager->PlaySound(soundIndex);
+    if (soundManager) soundManager->PlaySound(soundIndex);
 }
 
 void GameManager::PlaySelectedClip(const eng::Clip& clip) {
-    if (!soundManager)
-        throw eng::ContentFault(world().currentSceneFile(), "GameManager.soundManager", "no sound player");
-    soundManager->PlaySelectedClip(clip);
+    if (soundManager) soundManager->PlaySelectedClip(clip);
 }
 
 }  // namespace brumelka

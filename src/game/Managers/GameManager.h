@@ -4,6 +4,7 @@
 
 #include "Assets.h"
 #include "Object.h"
+#include "Ref.h"
 
 namespace brumelka {
 
@@ -21,7 +22,10 @@ class GameManager : public eng::Component {
     std::vector<eng::Sprite> imgPlanszaNr;
     int selectedGloska = 0;
     eng::Sprite imgPlanszaTlo;
-    SoundManager* soundManager = nullptr;
+    eng::Ref<SoundManager> soundManager;
+    // Made by FindGameManager when the start scene had none: no board pictures, no sounds, every screen
+    // works.
+    bool standIn = false;
     std::string url;
     const std::string app_name = "Brumelka";
     const std::string version = "1.2";
@@ -37,7 +41,8 @@ class GameManager : public eng::Component {
     static const char* const kEndpoint;
 };
 
-// The live controller, for behaviours that start with their scene.
+// The live controller, for behaviours that start with their scene. Never null: when the start scene had none
+// (a fault said so as it loaded) a stand-in is made, so that no button is dead.
 GameManager* FindGameManager(eng::World& world);
 
 }  // namespace brumelka

@@ -22,7 +22,7 @@ void MemoManager::Register() {
     RegisterPacks(def, "memo", kMemoPacks);
     def.field("memoClip", &MemoManager::memoClip)
         .field("btnPrefab", &MemoManager::btnPrefab)
-        .field("panels", &MemoManager::panels)
+        .field("panels", &MemoManager::panels, eng::AtLeast{4})
         .field("txtPuzzleMatch", &MemoManager::txtPuzzleMatch)
         .field("txtTime", &MemoManager::txtTime)
         .field("txtBrawo", &MemoManager::txtBrawo)
@@ -31,6 +31,11 @@ void MemoManager::Register() {
         .method("TxtTimeOnOff", &MemoManager::TxtTimeOnOff)
         .method("LostGame", &MemoManager::LostGame)
         .method("WinGame", &MemoManager::WinGame);
+}
+
+std::string MemoManager::DifferentPictures(int pictures, int tiles) {
+    return std::to_string(pictures) + " different picture" + (pictures == 1 ? "" : "s") + ", at least " +
+           std::to_string(tiles / 2) + " needed for a board of " + std::to_string(tiles) + " tiles";
 }
 
 void MemoManager::SelectMemoByGloska(int gloska) {
@@ -68,12 +73,12 @@ void MemoManager::SetPanel(int number) {
     int panel = 0, tiles = 0;
     BoardSize(number, panel, tiles);
     // A pack too small for this board deals nothing and leaves the board that is on screen.
-    int pictures = selectedMemo ? selectedMemo->GetIkonsCount() : 0;
+    // Different pictures only: empty entries and repeats would make tiles that match any other.
+    int pictures = selectedMemo ? static_cast<int>(selectedMemo->DistinctIkons().size()) : 0;
     if (pictures < tiles / 2) {
         std::string file = selectedMemo ? selectedMemo->file() : world().currentSceneFile();
         throw eng::ContentFault(file, selectedMemo ? "ikons" : "memo_" + std::to_string(selectedGloska),
-                                std::to_string(pictures) + " pictures, a board of " + std::to_string(tiles) +
-                                    " tiles needs " + std::to_string(tiles / 2));
+                                DifferentPictures(pictures, tiles));
     }
     if (panel >= static_cast<int>(panels.size()) || !panels[panel])
         throw eng::ContentFault(world().currentSceneFile(),
@@ -105,8 +110,7 @@ void MemoManager::CreateMemoPanel(int panelNumber, int elements) {
     ikons.clear();
     choseIkons.clear();
     BtnMemoPrefab::ClearAttempt();
-    int n = selectedMemo->GetIkonsCount();
-    for (int i = 0; i < n; ++i) ikons.push_back(i);
+    ikons = selectedMemo->DistinctIkons();
     if (elements > 1)
         for (int i : DrawWithoutRepeats(world(), ikons, elements / 2)) {
             choseIkons.push_back(i);

@@ -45,6 +45,9 @@ class MemoManager : public BoardManager {
     bool boardLost = false;
 
     void SetPanel(int number);
+    // "3 different pictures, at least 4 needed for a board of 8 tiles": the game and the content check say it
+    // alike.
+    static std::string DifferentPictures(int pictures, int tiles);
     void SetPuzzleMatchTxt(int matchPair);
     void CountDownTime();
     void TxtTimeOnOff();

@@ -1,12 +1,16 @@
 #include "Managers/SoundManager.h"
 
+#include "ContentRecords/Gloski.h"
 #include "Reflect.h"
 #include "World.h"
 
 namespace brumelka {
 
 void SoundManager::Register() {
-    eng::ClassDef<SoundManager>("SoundManager").field("audioClips", &SoundManager::audioClips);
+    // One clip for each sound the program plays by number (click, fail, win, match).
+    eng::ClassDef<SoundManager>("SoundManager")
+        .field("audioClips", &SoundManager::audioClips, eng::AtLeast{sound::Match + 1})
+        .inStartScene();
 }
 
 void SoundManager::Start() {

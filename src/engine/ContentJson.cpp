@@ -1,0 +1,167 @@
+#include "ContentJson.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "Fault.h"
+#include "Utf8.h"
+
+namespace eng {
+
+namespace {
+
+using nlohmann::json;
+
+// nlohmann's DOM builder, with the depth counted as the parser goes: a file nested too deep is refused at the
+// first level too many, before any walk over it could recurse that far.
+class DepthLimitedSax {
+  public:
+    explicit DepthLimitedSax(json& root) : dom_(root, false) {}
+    using number_integer_t = json::number_integer_t;
+    using number_unsigned_t = json::number_unsigned_t;
+    using number_float_t = json::number_float_t;
+    using string_t = json::string_t;
+    using binary_t = json::binary_t;
+
+    bool null() { return dom_.null(); }
+    bool boolean(bool v) { return dom_.boolean(v); }
+    bool number_integer(number_integer_t v) { return dom_.number_integer(v); }
+    bool number_unsigned(number_unsigned_t v) { return dom_.number_unsigned(v); }
+    bool number_float(number_float_t v, const string_t& s) { return dom_.number_float(v, s); }
+    bool string(string_t& v) { return dom_.string(v); }
+    bool binary(binary_t& v) { return dom_.binary(v); }
+    bool key(string_t& v) { return dom_.key(v); }
+    bool start_object(std::size_t n) { return Deeper() && dom_.start_object(n); }
+    bool end_object() {
+        --depth_;
+        return dom_.end_object();
+    }
+    bool start_array(std::size_t n) { return Deeper() && dom_.start_array(n); }
+    bool end_array() {
+        --depth_;
+        return dom_.end_array();
+    }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
+        position_ = position;
+        error_ = e.what();
+        return false;
+    }
+
+    std::size_t position_ = 0;
+    std::string error_;
+    bool tooDeep_ = false;
+
+  private:
+    bool Deeper() {
+        if (++depth_ <= kMaxJsonDepth) return true;
+        tooDeep_ = true;
+        return false;
+    }
+    nlohmann::detail::json_sax_dom_parser<json> dom_;
+    int depth_ = 0;
+};
+
+// "at line 3, column 5" of the byte at position (counted from 1, as nlohmann does).
+std::string Where(std::string_view text, std::size_t position) {
+    std::size_t line = 1, column = 0;
+    for (std::size_t i = 0; i < position && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 0;
+        } else {
+            ++column;
+        }
+    }
+    return "at line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// The offset of the first bracket nested deeper than kMaxJsonDepth (outside strings), for the fault.
+std::size_t TooDeepAt(std::string_view text) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) return i + 1;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+json ParseContentJson(std::string_view text, const std::string& file) {
+    if (text.size() > kMaxJsonBytes)
+        throw ContentFault(file, "", "more than " + std::to_string(kMaxJsonBytes) + " bytes");
+    json root;
+    DepthLimitedSax sax(root);
+    if (json::sax_parse(text, &sax, json::input_format_t::json, true)) return root;
+    if (sax.tooDeep_)
+        throw ContentFault(file, "",
+                           "nested more than " + std::to_string(kMaxJsonDepth) + " deep (" +
+                               Where(text, TooDeepAt(text)) + ")");
+    // nlohmann's own words without its code: "at line 2, column 16: syntax error ...", and for a number
+    // beyond the range of a double "number overflow parsing '1e400'", placed by us.
+    std::string what = sax.error_;
+    if (auto bracket = what.find("] ");
+        what.rfind("[json.exception.", 0) == 0 && bracket != std::string::npos)
+        what.erase(0, bracket + 2);
+    if (what.rfind("parse error ", 0) == 0) what.erase(0, 12);
+    if (what.rfind("at line ", 0) != 0) what = Where(text, sax.position_) + ": " + what;
+    throw ContentFault(file, "", "malformed JSON " + ValidUtf8(what));
+}
+
+std::optional<double> NumberIn(const json& j, double lo, double hi) {
+    if (!j.is_number()) return std::nullopt;
+    const double v = j.get<double>();
+    if (!(v >= lo && v <= hi)) return std::nullopt;  // NaN fails too
+    return v;
+}
+
+std::optional<int> IntegerIn(const json& j, int lo, int hi) {
+    if (j.is_number_integer()) {
+        // Compared as the 64-bit integers they are: no double rounding at the edges.
+        if (j.is_number_unsigned()) {
+            const auto v = j.get<json::number_unsigned_t>();
+            if (hi < 0 || v > static_cast<json::number_unsigned_t>(hi) ||
+                (lo > 0 && v < static_cast<unsigned>(lo)))
+                return std::nullopt;
+            return static_cast<int>(v);
+        }
+        const auto v = j.get<json::number_integer_t>();
+        if (v < lo || v > hi) return std::nullopt;
+        return static_cast<int>(v);
+    }
+    auto v = NumberIn(j, lo, hi);
+    if (!v) return std::nullopt;
+    return static_cast<int>(std::lround(*v));
+}
+
+std::string NeedNumber(double lo, double hi, const json& got) {
+    char range[96];
+    std::snprintf(range, sizeof range, "a number from %g to %g is needed", lo, hi);
+    return std::string(range) + ", " + Got(got);
+}
+
+std::string Got(const json& value) {
+    if (value.is_object()) return "got an object";
+    if (value.is_string() && value.get_ref<const std::string&>().size() > 40)
+        return "got a text of " + std::to_string(value.get_ref<const std::string&>().size()) + " bytes";
+    // Numbers, short texts and short lists as written ("got [-3640,1400]"); long lists cut.
+    std::string s = value.dump(-1, ' ', false, json::error_handler_t::replace);
+    if (s.size() > 40) s = s.substr(0, 40) + "...";
+    return "got " + ValidUtf8(s);
+}
+
+}  // namespace eng
