@@ -125,7 +125,10 @@ class Assets {
         return made;
     }
 
-    void Prefetch(const std::vector<std::string>& paths) { prefetch_->Start(root_, paths); }
+    void Prefetch(const std::vector<std::string>& paths) {
+        if (prefetchPictures) prefetch_->Start(root_, paths);
+    }
+    bool prefetchPictures = true;  // off for tools that read scenes but never show them
     void Adopt(std::shared_ptr<class Prefetch> p) { prefetch_ = std::move(p); }
     std::optional<DecodedPicture> TakePrefetched(const std::string& path) { return prefetch_->Take(path); }
 

@@ -20,7 +20,7 @@ using nlohmann::json;
 struct PendingFields {
     Component* component;
     const ClassInfo* info;
-    const json* fields;
+    const json* fields;  // null when the scene gives none
     std::string path;
 };
 
@@ -265,13 +265,13 @@ Object* BuildObject(const json& d, Object* parent, Build& b, const std::string& 
                 continue;
             }
             Component* c = o->AddComponent(info->make());
-            if (const json* f = cv.Find("fields")) {
-                if (f->is_object())
-                    b.fields.push_back(PendingFields{c, info, f, where + "/" + type});
-                else
-                    w.ReportFault(b.file + ": " + where + "/" + type + ".fields: an object is needed, " +
-                                  Got(*f));
+            const json* f = cv.Find("fields");
+            if (f && !f->is_object()) {
+                w.ReportFault(b.file + ": " + where + "/" + type + ".fields: an object is needed, " +
+                              Got(*f));
+                f = nullptr;
             }
+            b.fields.push_back(PendingFields{c, info, f, where + "/" + type});
         }
     }
     if (const json* kids = v.Find("children")) {
@@ -332,6 +332,11 @@ void Finish(Build& b) {
         return it->second;
     };
     for (auto& pf : b.fields) {
+        for (auto& [name, least] : pf.info->leastCounts)
+            if (!pf.fields || !pf.fields->contains(name))
+                w.ReportFault(b.file + ": " + pf.path + "." + name + ": not set; at least " +
+                              std::to_string(least) + " entries needed");
+        if (!pf.fields) continue;
         for (auto& [name, value] : pf.fields->items()) {
             ctx.where = pf.path + "." + name;
             auto setter = pf.info->fields.find(name);

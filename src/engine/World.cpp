@@ -58,7 +58,7 @@ void World::ReportFault(const std::string& raw) {
     std::string what = ValidUtf8(raw.size() > kMaxFault ? raw.substr(0, kMaxFault) + "..." : raw);
     if (!faultSeen_.insert(what).second) return;
     faults_.push_back(what);
-    std::cerr << "fault: " << what << "\n";
+    if (faultsToStderr) std::cerr << "fault: " << what << "\n";
 }
 
 bool World::OpenURL(const std::string& url) {

@@ -48,6 +48,7 @@ class World {
     const std::vector<std::string>& logLines() const { return log_; }
     const std::vector<std::string>& faults() const { return faults_; }
     void ReportFault(const std::string& what);
+    bool faultsToStderr = true;  // each new fault is also written to stderr
     void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
     // Opens http and https links only; anything else is refused and logged as a fault.

@@ -103,7 +103,8 @@ TEST(SceneReading, EachBadValueIsOneFaultAndTheRestOfTheSceneIsBuilt) {
         "scenes/a.json: last.onClick[2].args: a list of arguments is needed, got an object",
     };
     const std::string all = l.Faults();
-    for (const std::string& e : expected) EXPECT_NE(all.find(e + "\n"), std::string::npos) << e << "\nin\n" << all;
+    for (const std::string& e : expected)
+        EXPECT_NE(all.find(e + "\n"), std::string::npos) << e << "\nin\n" << all;
     EXPECT_EQ(l.world->faults().size(), expected.size()) << all;
 
     auto* h = l.world->FindByNameOrPath("e")->Get<Holder>();
@@ -120,7 +121,8 @@ TEST(SceneReading, EachBadValueIsOneFaultAndTheRestOfTheSceneIsBuilt) {
     // handler only.
     ASSERT_TRUE(l.driver->Tap("last"));
     EXPECT_EQ(h->clicked, 4);
-    EXPECT_NE(l.Faults().find("argument 1: a whole number is needed, got 1e+300"), std::string::npos) << l.Faults();
+    EXPECT_NE(l.Faults().find("argument 1: a whole number is needed, got 1e+300"), std::string::npos)
+        << l.Faults();
 }
 
 TEST(SceneReading, ATemplateThatWouldSpawnItselfIsRefused) {
@@ -145,9 +147,10 @@ TEST(SceneReading, ATemplateThatWouldSpawnItselfIsRefused) {
     EXPECT_NE(all.find("scenes/a.json: nest/egg/Spawner.spawn: the template \"egg\" would spawn itself\n"),
               std::string::npos)
         << all;
-    EXPECT_NE(all.find("scenes/a.json: nest/chick/Spawner.spawn: the template \"chick\" would spawn itself through "
-                       "\"hen\"\n"),
-              std::string::npos)
+    EXPECT_NE(
+        all.find("scenes/a.json: nest/chick/Spawner.spawn: the template \"chick\" would spawn itself through "
+                 "\"hen\"\n"),
+        std::string::npos)
         << all;
     EXPECT_EQ(l.world->faults().size(), 2u) << all;
 }
@@ -162,13 +165,15 @@ TEST(SceneReading, ContentJsonIsRefusedWholeWithItsLineWhenItCannotBeRead) {
          "scenes/b.json: malformed JSON at line 2, column 15: number overflow parsing '1e400'"},
         {std::string("{\"x\": ") + std::string(100, '[') + std::string(100, ']') + "}",
          "scenes/b.json: nested more than 64 deep (at line 1, column 70)"},
-        {"{\"objects\": [\"\xff\"]}", "scenes/b.json: malformed JSON at line 1, column 15: syntax error while parsing "
-                                     "value - invalid string: ill-formed UTF-8 byte; last read: '\"\xEF\xBF\xBD'"},
+        {"{\"objects\": [\"\xff\"]}",
+         "scenes/b.json: malformed JSON at line 1, column 15: syntax error while parsing "
+         "value - invalid string: ill-formed UTF-8 byte; last read: '\"\xEF\xBF\xBD'"},
         {"[1, 2]", "scenes/b.json: a scene object is needed, got [1,2]"},
     };
     for (const Case& c : cases) {
         Loaded l(R"({"objects": [{"name": "stays"}]})");
         l.content.Write("scenes/scenes.json", R"(["scenes/a.json", "scenes/b.json"])");
+        l.driver.reset();  // it draws the world it was made for
         l.world = std::make_unique<eng::World>(l.content.path());
         l.driver = std::make_unique<eng::Headless>(*l.world, 480, 270);
         l.world->Boot();
@@ -197,8 +202,9 @@ TEST(SceneReading, AStartSceneOrSceneListThatCannotBeUsedStopsTheBoot) {
         {"[\"../a.json\"]", "{}",
          "scenes/scenes.json: [0]: \"../a.json\": \"..\" climbs out of the content folder"},
         {"[\"scenes/a.json\"]", "7", "scenes/a.json: a scene object is needed, got 7"},
-        {"[\"scenes/a.json\"]", "{", "scenes/a.json: malformed JSON at line 1, column 2: syntax error while parsing "
-                                    "object key - unexpected end of input; expected string literal"},
+        {"[\"scenes/a.json\"]", "{",
+         "scenes/a.json: malformed JSON at line 1, column 2: syntax error while parsing "
+         "object key - unexpected end of input; expected string literal"},
     };
     for (const Case& c : cases) {
         test::TempContent content;
