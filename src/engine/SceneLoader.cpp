@@ -242,7 +242,8 @@ Object* BuildObject(const json& d, Object* parent, Build& b, const std::string& 
         auto* c = o->Add<Collider>();
         c->isTrigger = p.Bool("trigger", false);
         c->dynamic = p.Choice("body", {"static", "dynamic"}) == "dynamic";
-        c->shape = p.Choice("shape", {"box", "circle"}) == "circle" ? Collider::Shape::Circle : Collider::Shape::Box;
+        c->shape =
+            p.Choice("shape", {"box", "circle"}) == "circle" ? Collider::Shape::Circle : Collider::Shape::Box;
         Vec3 bs = p.Vector("size", {0, 0, 0}, 0, kMaxCoordinate);
         c->boxSize = {bs.x, bs.y};
         c->radius = p.Number("radius", 0.0f, 0, kMaxCoordinate);
@@ -355,10 +356,10 @@ void Finish(Build& b) {
     }
     for (auto& [btn, list] : b.bindings)
         for (size_t i = 0; i < list->size(); ++i)
-            if (auto call = SceneLoader::Bind(w, btn->object(), (*list)[i],
-                                              b.file + ": " + btn->object()->Path() + ".onClick[" +
-                                                  std::to_string(i) + "]",
-                                              ctx.findObject))
+            if (auto call = SceneLoader::Bind(
+                    w, btn->object(), (*list)[i],
+                    b.file + ": " + btn->object()->Path() + ".onClick[" + std::to_string(i) + "]",
+                    ctx.findObject))
                 btn->AddListener(std::move(call));
     for (Object* o : b.objects) w.RegisterNew(o);
     for (Object* o : b.objects)
@@ -392,7 +393,8 @@ std::function<void()> SceneLoader::Bind(World& w, Object* self, const json& bind
     auto text = [&](const char* key) -> std::string {
         auto it = bind.find(key);
         if (it == bind.end() || it->is_null()) return "";
-        if (it->is_string() && it->get_ref<const std::string&>().size() <= kMaxTextBytes) return it->get<std::string>();
+        if (it->is_string() && it->get_ref<const std::string&>().size() <= kMaxTextBytes)
+            return it->get<std::string>();
         fault(key, "a text is needed, " + Got(*it));
         return "";
     };
@@ -422,7 +424,8 @@ std::function<void()> SceneLoader::Bind(World& w, Object* self, const json& bind
             if (!life.expired()) invoke(*comp, args);
         };
     }
-    w.ReportFault(where + ": \"" + to->Path() + "\" has no operation " + ValidUtf8(type) + "." + ValidUtf8(method));
+    w.ReportFault(where + ": \"" + to->Path() + "\" has no operation " + ValidUtf8(type) + "." +
+                  ValidUtf8(method));
     return nullptr;
 }
 
