@@ -2,8 +2,6 @@
 #include "SceneFile.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
 #include <iostream>
@@ -39,14 +37,10 @@ struct SdlSession {
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
         if (!ok) return;
-        IMG_Init(IMG_INIT_PNG);
         TTF_Init();
-        Mix_Init(MIX_INIT_OGG);
     }
     ~SdlSession() {
-        Mix_Quit();
         TTF_Quit();
-        IMG_Quit();
         SDL_Quit();
     }
 };
@@ -78,10 +72,9 @@ int RunWindow(World& world, const AppOptions& o) {
     const bool paced = software || !(info.flags & SDL_RENDERER_PRESENTVSYNC);
     Damage damage;
     auto renderer = std::make_unique<Renderer>(sdl);
-    world.audio.Open();
     world.Boot();
     Uint64 last = SDL_GetPerformanceCounter();
-    bool running = true, fullscreen = o.fullscreen;
+    bool running = true, fullscreen = o.fullscreen, audioTried = false;
     while (running && !world.quitRequested()) {
         SDL_Event e;
         world.input.BeginFrame();
@@ -147,6 +140,12 @@ int RunWindow(World& world, const AppOptions& o) {
                 SDL_RenderPresent(sdl);
             }
             if (o.exitAfterFirstFrame) running = false;
+        }
+        // The sound device opens once the first screen is up: the start screen makes no sound of itself,
+        // and opening it can take longer than drawing that screen.
+        if (running && !audioTried) {
+            audioTried = true;
+            world.audio.Open();
         }
         if (paced) {
             double spent =

@@ -3,7 +3,7 @@
 #include "ContentJson.h"
 #include "ContentPath.h"
 
-#include <SDL_image.h>
+#include "Codecs.h"
 
 #include <algorithm>
 #include <iostream>
@@ -91,8 +91,10 @@ DecodedPicture DecodePicture(SDL_RWops* rw) {
     }
     out.problem = PictureProblem(rw);
     if (out.problem.empty()) {
-        out.surface = IMG_LoadPNG_RW(rw);
-        if (!out.surface) out.problem = std::string("PNG cannot be decoded: ") + IMG_GetError();
+        std::string why;
+        out.surface = DecodePng(ReadAll(rw), why);
+        if (!out.surface) out.problem = "PNG cannot be decoded: " + why;
+        return out;
     }
     SDL_RWclose(rw);
     return out;
@@ -295,22 +297,14 @@ SDL_Texture* SpriteAsset::Texture(SDL_Renderer* renderer, int drawnW, int drawnH
     return texture_;
 }
 
-ClipAsset::~ClipAsset() {
-    if (chunk_) Mix_FreeChunk(chunk_);
-}
-
-Mix_Chunk* ClipAsset::Chunk() {
-    if (chunk_ || failed_) return chunk_;
-    int freq = 0;
-    Uint16 format = 0;
-    int channels = 0;
-    if (!Mix_QuerySpec(&freq, &format, &channels)) return nullptr;  // no audio device: nothing to decode for
-    if (SDL_RWops* rw = assets_->Open(path_)) chunk_ = Mix_LoadWAV_RW(rw, 1);
-    if (!chunk_) {
-        failed_ = true;
-        assets_->ReportFault(path_ + ": recording: missing or not a recording");
-    }
-    return chunk_;
+const std::vector<Sint16>* ClipAsset::Samples() {
+    if (decoded_) return failed_ ? nullptr : &samples_;
+    decoded_ = true;
+    std::string why;
+    if (SDL_RWops* rw = assets_->Open(path_)) samples_ = DecodeRecording(ReadAll(rw), why);
+    failed_ = samples_.empty();
+    if (failed_) assets_->ReportFault(path_ + ": recording: missing or not a recording");
+    return failed_ ? nullptr : &samples_;
 }
 
 }  // namespace eng

@@ -1,6 +1,5 @@
 #pragma once
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
 #include <functional>
@@ -50,15 +49,16 @@ using Sprite = std::shared_ptr<SpriteAsset>;
 class ClipAsset {
   public:
     ClipAsset(Assets& assets, std::string path) : assets_(&assets), path_(std::move(path)) {}
-    ~ClipAsset();
     const std::string& path() const { return path_; }
-    Mix_Chunk* Chunk();  // null when missing or broken (logged once)
-    void Preload() { Chunk(); }
+    // 16-bit mono samples at kAudioRate; null when missing or broken (logged once).
+    const std::vector<Sint16>* Samples();
+    void Preload() { Samples(); }
 
   private:
     Assets* assets_;
     std::string path_;
-    Mix_Chunk* chunk_ = nullptr;
+    std::vector<Sint16> samples_;
+    bool decoded_ = false;
     bool failed_ = false;
 };
 using Clip = std::shared_ptr<ClipAsset>;

@@ -1,5 +1,10 @@
 #include "Audio.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "Codecs.h"
+
 namespace eng {
 
 Audio::~Audio() {
@@ -7,34 +12,64 @@ Audio::~Audio() {
 }
 
 bool Audio::Open() {
-    if (open_) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    // A short buffer, so that a tap is heard in the frame it happens.
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 1, 512) != 0) return false;
-    Mix_AllocateChannels(1);
-    open_ = true;
+    if (device_) return true;
+    if (!subsystem_) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        subsystem_ = true;
+    }
+    SDL_AudioSpec want{};
+    want.freq = kAudioRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;  // about 12 ms, so that a tap is heard in the frame it happens
+    want.callback = &Audio::Fill;
+    want.userdata = this;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (!device_) return false;
+    SDL_PauseAudioDevice(device_, 0);
     return true;
 }
 
 void Audio::Close() {
-    if (!open_) return;
-    Mix_HaltChannel(-1);
+    if (device_) SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    samples_ = nullptr;
+    length_ = position_ = 0;
     current_.reset();
-    Mix_CloseAudio();
-    open_ = false;
+    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    subsystem_ = false;
+}
+
+void Audio::Fill(void* self, Uint8* stream, int len) {
+    auto* a = static_cast<Audio*>(self);
+    auto* out = reinterpret_cast<Sint16*>(stream);
+    size_t want = static_cast<size_t>(len) / sizeof(Sint16);
+    size_t n = a->samples_ ? std::min(want, a->length_ - a->position_) : 0;
+    if (n) std::memcpy(out, a->samples_ + a->position_, n * sizeof(Sint16));
+    a->position_ += n;
+    std::memset(out + n, 0, (want - n) * sizeof(Sint16));
 }
 
 void Audio::Play(const Clip& clip, uint64_t frame) {
     log_.push_back(Played{frame, clip ? std::optional<std::string>(clip->path()) : std::nullopt});
-    if (!open_) return;
+    if (!device_) return;
     // The output's clip becomes this one: none silences what was playing.
-    Mix_HaltChannel(0);
+    const std::vector<Sint16>* s = clip ? clip->Samples() : nullptr;
+    Clip previous = current_;
+    SDL_LockAudioDevice(device_);
+    samples_ = s ? s->data() : nullptr;
+    length_ = s ? s->size() : 0;
+    position_ = 0;
     current_ = clip;
-    if (Mix_Chunk* c = clip ? clip->Chunk() : nullptr) Mix_PlayChannel(0, c, 0);
+    SDL_UnlockAudioDevice(device_);
 }
 
 bool Audio::playing() const {
-    return open_ && Mix_Playing(0);
+    if (!device_) return false;
+    SDL_LockAudioDevice(device_);
+    bool on = samples_ && position_ < length_;
+    SDL_UnlockAudioDevice(device_);
+    return on;
 }
 
 }  // namespace eng

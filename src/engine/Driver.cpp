@@ -1,7 +1,5 @@
 #include "Driver.h"
 
-#include <SDL_image.h>
-#include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "Codecs.h"
 #include "Reflect.h"
 #include "Renderer.h"
 #include "Widgets.h"
@@ -33,15 +32,11 @@ HeadlessSdl::HeadlessSdl() {
     // A signal stops the script (RunScript), not an event nobody reads.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    IMG_Init(IMG_INIT_PNG);
     TTF_Init();
-    Mix_Init(MIX_INIT_OGG);
 }
 
 HeadlessSdl::~HeadlessSdl() {
-    Mix_Quit();
     TTF_Quit();
-    IMG_Quit();
     SDL_Quit();
 }
 
@@ -221,7 +216,7 @@ bool Headless::Screenshot(const std::string& file, bool redraw) {
     // Drawing frame by frame, the picture is what those frames left; otherwise it is drawn now.
     if (redraw || !drawFrames) r.Draw(world_);
     SDL_RenderFlush(renderer_);
-    return IMG_SavePNG(surface_, file.c_str()) == 0;
+    return WritePng(surface_, file);
 }
 
 std::string Headless::Run(const std::string& raw) {

@@ -2,25 +2,103 @@
 
 #include <curl/curl.h>
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <iostream>
+#include <type_traits>
 
 #include "Utf8.h"
 
 namespace eng {
 
-Http::Http() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    multi_ = curl_multi_init();
+namespace {
+// The part of libcurl the game uses, from the library opened at the first request.
+struct Curl {
+    CURLcode (*global_init)(long);
+    CURLM* (*multi_init)();
+    CURLMcode (*multi_cleanup)(CURLM*);
+    CURLMcode (*multi_add_handle)(CURLM*, CURL*);
+    CURLMcode (*multi_remove_handle)(CURLM*, CURL*);
+    CURLMcode (*multi_perform)(CURLM*, int*);
+    CURLMsg* (*multi_info_read)(CURLM*, int*);
+    CURL* (*easy_init)();
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
+    void (*easy_cleanup)(CURL*);
+    curl_mime* (*mime_init)(CURL*);
+    curl_mimepart* (*mime_addpart)(curl_mime*);
+    CURLcode (*mime_name)(curl_mimepart*, const char*);
+    CURLcode (*mime_data)(curl_mimepart*, const char*, size_t);
+    CURLcode (*mime_type)(curl_mimepart*, const char*);
+    void (*mime_free)(curl_mime*);
+};
+
+// Null when the library cannot be opened (said once on stderr); it stays loaded until the program ends.
+const Curl* OpenCurl() {
+    static Curl c;
+    void* lib = nullptr;
+    for (const char* name : {"libcurl.so.4", "libcurl.so"})
+        if ((lib = SDL_LoadObject(name))) break;
+    bool ok = lib != nullptr;
+    auto get = [&](auto& fn, const char* name) {
+        fn = ok ? reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_LoadFunction(lib, name))
+                : nullptr;
+        ok = ok && fn;
+    };
+    get(c.global_init, "curl_global_init");
+    get(c.multi_init, "curl_multi_init");
+    get(c.multi_cleanup, "curl_multi_cleanup");
+    get(c.multi_add_handle, "curl_multi_add_handle");
+    get(c.multi_remove_handle, "curl_multi_remove_handle");
+    get(c.multi_perform, "curl_multi_perform");
+    get(c.multi_info_read, "curl_multi_info_read");
+    get(c.easy_init, "curl_easy_init");
+    get(c.easy_setopt, "curl_easy_setopt");
+    get(c.easy_getinfo, "curl_easy_getinfo");
+    get(c.easy_cleanup, "curl_easy_cleanup");
+    get(c.mime_init, "curl_mime_init");
+    get(c.mime_addpart, "curl_mime_addpart");
+    get(c.mime_name, "curl_mime_name");
+    get(c.mime_data, "curl_mime_data");
+    get(c.mime_type, "curl_mime_type");
+    get(c.mime_free, "curl_mime_free");
+    ok = ok && c.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    if (!ok) std::cerr << "brumelka: web requests cannot be made: libcurl cannot be opened\n";
+    return ok ? &c : nullptr;
 }
+
+std::shared_future<const Curl*>& CurlLoad() {
+    static std::shared_future<const Curl*> load = std::async(std::launch::async, OpenCurl).share();
+    return load;
+}
+
+// The library once it is open, or null while it is being opened (or cannot be).
+const Curl* CurlIfReady() {
+    auto& f = CurlLoad();
+    return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready ? f.get() : nullptr;
+}
+bool CurlLoading() {
+    auto& f = CurlLoad();
+    return f.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
+const Curl* CurlNow() {
+    return CurlLoad().get();
+}
+}  // namespace
 
 Http::~Http() {
     // Requests still held elsewhere are cut loose; they only free their own handles.
+    for (WebRequest* r : waiting_) r->http_ = nullptr;
+    if (!multi_) return;
+    const Curl* c = CurlNow();
     for (WebRequest* r : active_) {
-        curl_multi_remove_handle(multi_, r->easy_);
+        c->multi_remove_handle(multi_, r->easy_);
         r->http_ = nullptr;
     }
-    curl_multi_cleanup(multi_);
-    curl_global_cleanup();
+    c->multi_cleanup(multi_);
 }
 
 size_t WebRequest::Write(char* data, size_t size, size_t n, void* self) {
@@ -39,50 +117,75 @@ size_t WebRequest::Write(char* data, size_t size, size_t n, void* self) {
 std::unique_ptr<WebRequest> Http::PostForm(const std::string& url,
                                            const std::vector<WebRequest::FormPart>& parts) {
     std::unique_ptr<WebRequest> r(new WebRequest(*this));
-    CURL* e = curl_easy_init();
-    r->easy_ = e;
-    curl_mime* mime = curl_mime_init(e);
-    r->mime_ = mime;
-    for (auto& p : parts) {
-        curl_mimepart* part = curl_mime_addpart(mime);
-        curl_mime_name(part, p.name.c_str());
-        curl_mime_data(part, p.data.data(), p.data.size());
-        curl_mime_type(part, p.contentType.c_str());
-    }
-    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(e, CURLOPT_MIMEPOST, mime);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WebRequest::Write);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, r.get());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    if (!caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, caFile.c_str());
-    curl_easy_setopt(e, CURLOPT_PRIVATE, r.get());
-    if (curl_multi_add_handle(multi_, e) != CURLM_OK) {
-        r->result_ = WebRequest::Result::ConnectionError;
-        return r;
-    }
-    active_.push_back(r.get());
+    r->url_ = url;
+    r->parts_ = parts;
+    CurlLoad();  // starts opening the library
+    waiting_.push_back(r.get());
+    Poll();
     return r;
 }
 
+void Http::Begin(WebRequest* r) {
+    const Curl* c = CurlNow();
+    if (!c || (!multi_ && !(multi_ = c->multi_init()))) {
+        r->result_ = WebRequest::Result::ConnectionError;
+        return;
+    }
+    CURL* e = c->easy_init();
+    if (!e) {
+        r->result_ = WebRequest::Result::ConnectionError;
+        return;
+    }
+    r->easy_ = e;
+    curl_mime* mime = c->mime_init(e);
+    r->mime_ = mime;
+    for (auto& p : r->parts_) {
+        curl_mimepart* part = c->mime_addpart(mime);
+        c->mime_name(part, p.name.c_str());
+        c->mime_data(part, p.data.data(), p.data.size());
+        c->mime_type(part, p.contentType.c_str());
+    }
+    c->easy_setopt(e, CURLOPT_URL, r->url_.c_str());
+    c->easy_setopt(e, CURLOPT_MIMEPOST, mime);
+    c->easy_setopt(e, CURLOPT_WRITEFUNCTION, &WebRequest::Write);
+    c->easy_setopt(e, CURLOPT_WRITEDATA, r);
+    c->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    c->easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    c->easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    c->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    if (!caFile.empty()) c->easy_setopt(e, CURLOPT_CAINFO, caFile.c_str());
+    c->easy_setopt(e, CURLOPT_PRIVATE, r);
+    if (c->multi_add_handle(multi_, e) != CURLM_OK) {
+        r->result_ = WebRequest::Result::ConnectionError;
+        return;
+    }
+    active_.push_back(r);
+}
+
 void Http::Remove(WebRequest* r) {
+    waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), r), waiting_.end());
+    if (std::find(active_.begin(), active_.end(), r) == active_.end()) return;
     active_.erase(std::remove(active_.begin(), active_.end(), r), active_.end());
-    curl_multi_remove_handle(multi_, r->easy_);
+    CurlNow()->multi_remove_handle(multi_, r->easy_);
 }
 
 void Http::Poll() {
+    if (!waiting_.empty() && !CurlLoading()) {
+        std::vector<WebRequest*> starting;
+        starting.swap(waiting_);
+        for (WebRequest* r : starting) Begin(r);
+    }
     if (active_.empty()) return;
+    const Curl* c = CurlIfReady();
     int running = 0;
-    curl_multi_perform(multi_, &running);
+    c->multi_perform(multi_, &running);
     int left = 0;
-    while (CURLMsg* m = curl_multi_info_read(multi_, &left)) {
+    while (CURLMsg* m = c->multi_info_read(multi_, &left)) {
         if (m->msg != CURLMSG_DONE) continue;
         WebRequest* r = nullptr;
-        curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&r));
+        c->easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&r));
         if (!r) continue;
-        curl_easy_getinfo(m->easy_handle, CURLINFO_RESPONSE_CODE, &r->status_);
+        c->easy_getinfo(m->easy_handle, CURLINFO_RESPONSE_CODE, &r->status_);
         // A reply cut at the cap ends in a write error of our own making; it is an answer all the same.
         const bool cut = r->overflow_ && m->data.result == CURLE_WRITE_ERROR;
         if (m->data.result != CURLE_OK && !cut) {
@@ -101,8 +204,10 @@ void Http::Poll() {
 
 WebRequest::~WebRequest() {
     if (http_ && !done()) http_->Remove(this);
-    if (mime_) curl_mime_free(static_cast<curl_mime*>(mime_));
-    if (easy_) curl_easy_cleanup(easy_);
+    if (!easy_ && !mime_) return;
+    const Curl* c = CurlNow();
+    if (mime_) c->mime_free(static_cast<curl_mime*>(mime_));
+    if (easy_) c->easy_cleanup(easy_);
 }
 
 }  // namespace eng

@@ -44,6 +44,9 @@ class WebRequest {
     friend class Http;
     explicit WebRequest(Http& http) : http_(&http) {}
     Http* http_;
+    // What the transfer sends, kept until the library is there to start it.
+    std::string url_;
+    std::vector<FormPart> parts_;
     void* easy_ = nullptr;
     void* mime_ = nullptr;
     Result result_ = Result::InProgress;
@@ -53,22 +56,28 @@ class WebRequest {
     static size_t Write(char* data, size_t size, size_t n, void* self);
 };
 
+// libcurl and what it brings (TLS, Kerberos, LDAP, SSH...) is opened on a worker thread at the first
+// request, not at start: a request waits for it as it would wait for the network.
 class Http {
   public:
     static constexpr size_t kMaxBody = kMaxReplyBody;
-    Http();
+    Http() = default;
+    Http(const Http&) = delete;
+    Http& operator=(const Http&) = delete;
     ~Http();
     std::unique_ptr<WebRequest> PostForm(const std::string& url,
                                          const std::vector<WebRequest::FormPart>& parts);
     void Poll();
     std::string caFile;            // a CA bundle to trust instead of the system's (tests)
     std::string endpointOverride;  // replaces the game's endpoint when set (tests)
-    size_t inFlight() const { return active_.size(); }
+    size_t inFlight() const { return active_.size() + waiting_.size(); }
 
   private:
     friend class WebRequest;
     void* multi_ = nullptr;
     std::vector<WebRequest*> active_;
+    std::vector<WebRequest*> waiting_;  // for the library
+    void Begin(WebRequest* r);
     void Remove(WebRequest* r);
 };
 

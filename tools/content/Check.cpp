@@ -2,10 +2,9 @@
 
 #include <Assets.h>
 #include <Camera.h>
+#include <Codecs.h>
 #include <Fault.h>
 #include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_mixer.h>
 #include <SDL_ttf.h>
 #include <SceneFile.h>
 
@@ -141,40 +140,22 @@ std::string ParseDetail(const json::parse_error& e) {
     return what;
 }
 
-// SDL on its dummy drivers, so that pictures and recordings decode with no display or sound device.
+// SDL on its dummy drivers, so that pictures and recordings decode with no display or sound device. They
+// decode with the game's own decoders: what passes here is what the game can show and play.
 class Media {
   public:
     Media() {
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            error = SDL_GetError();
-            return;
-        }
-        sdl_ = true;
-        IMG_Init(IMG_INIT_PNG);
-        Mix_Init(MIX_INIT_OGG);
-        if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) == 0)
-            audio = true;
-        else
-            error = Mix_GetError();
         fonts = TTF_Init() == 0;
     }
     ~Media() {
-        if (audio) Mix_CloseAudio();
         if (fonts) TTF_Quit();
-        if (sdl_) {
-            Mix_Quit();
-            IMG_Quit();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        }
     }
     Media(const Media&) = delete;
     Media& operator=(const Media&) = delete;
 
-    bool audio = false;
     bool fonts = false;
-    std::string error;
 
   private:
     bool sdl_ = false;
@@ -229,8 +210,6 @@ class Checker {
             Add(false, root_.string() + ": no such content folder");
             return report_;
         }
-        if (!media_.audio)
-            Add(false, "SDL audio (dummy driver): " + media_.error + "; recordings cannot be decoded");
         CheckScenes();
         CheckManagers();
         for (int n = 0; n < kPhonemes; ++n) {
@@ -298,14 +277,9 @@ class Checker {
         if (!rw) return std::string("cannot be read: ") + SDL_GetError();
         switch (kind) {
             case AssetKind::Picture: {
-                if (!IMG_isPNG(rw)) {
-                    SDL_RWclose(rw);
-                    return "not a PNG picture";
-                }
-                SDL_Surface* surface = IMG_LoadPNG_RW(rw);
-                SDL_RWclose(rw);
-                if (!surface) return std::string("PNG cannot be decoded: ") + IMG_GetError();
-                SDL_FreeSurface(surface);
+                eng::DecodedPicture picture = eng::DecodePicture(rw);
+                if (!picture.surface) return picture.problem;
+                SDL_FreeSurface(picture.surface);
                 return std::nullopt;
             }
             case AssetKind::Recording: {
@@ -318,16 +292,11 @@ class Checker {
                     SDL_RWclose(rw);
                     return "not an OGG or WAV recording";
                 }
-                if (!media_.audio) {
-                    SDL_RWclose(rw);
-                    return std::nullopt;  // reported once at the start
-                }
                 SDL_RWseek(rw, 0, RW_SEEK_SET);
-                Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
-                if (!chunk) return std::string("recording cannot be decoded: ") + Mix_GetError();
-                const bool empty = chunk->alen == 0;
-                Mix_FreeChunk(chunk);
-                if (empty) return "recording holds no sound";
+                std::string why;
+                const std::vector<Sint16> samples = eng::DecodeRecording(eng::ReadAll(rw), why);
+                if (!why.empty()) return "recording cannot be decoded: " + why;
+                if (samples.empty()) return "recording holds no sound";
                 return std::nullopt;
             }
             case AssetKind::Font: {
