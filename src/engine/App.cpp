@@ -74,7 +74,7 @@ int RunWindow(World& world, const AppOptions& o) {
     auto renderer = std::make_unique<Renderer>(sdl);
     world.Boot();
     Uint64 last = SDL_GetPerformanceCounter();
-    bool running = true, fullscreen = o.fullscreen, audioTried = false;
+    bool running = true, fullscreen = o.fullscreen, audioTried = false, drawnOnce = false;
     while (running && !world.quitRequested()) {
         SDL_Event e;
         world.input.BeginFrame();
@@ -83,7 +83,10 @@ int RunWindow(World& world, const AppOptions& o) {
         // Only timed waits: sleep until the earliest of them ends (or an event comes).
         bool got = false;
         bool slept = false;
-        if (idle) {
+        if (!drawnOnce) {
+            // The first screen goes up before the window's first events are read: nothing can have been
+            // tapped yet, and reading them costs the X server a round trip.
+        } else if (idle) {
             got = SDL_WaitEvent(&e);
         } else if (world.IdleButForTimedWaits()) {
             double ms = (world.NextWaitDeadline() - world.time()) * 1000;
@@ -140,6 +143,7 @@ int RunWindow(World& world, const AppOptions& o) {
                 SDL_RenderPresent(sdl);
             }
             if (o.exitAfterFirstFrame) running = false;
+            drawnOnce = true;
         }
         // The sound device opens once the first screen is up: the start screen makes no sound of itself,
         // and opening it can take longer than drawing that screen.

@@ -202,6 +202,7 @@ SDL_Surface* SpriteAsset::Surface() {
     std::optional<DecodedPicture> d = assets_->TakePrefetched(path_);
     if (!d) d = DecodePicture(assets_->Open(path_));
     surface_ = d->surface;
+    if (surface_) opaque_ = !SDL_ISPIXELFORMAT_ALPHA(surface_->format->format);
     if (!surface_) {
         failed_ = true;
         assets_->ReportFault(path_ + ": picture: " + d->problem);
@@ -231,7 +232,10 @@ namespace {
 // Half the size, each pixel the mean of four with their alpha as weight, so that transparent edges stay
 // clean.
 SDL_Surface* Half(SDL_Surface* src) {
-    SDL_Surface* in = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
+    // Pictures decode as ARGB8888 (or RGB888, the same layout with alpha 255) already.
+    const bool direct =
+        src->format->format == SDL_PIXELFORMAT_ARGB8888 || src->format->format == SDL_PIXELFORMAT_RGB888;
+    SDL_Surface* in = direct ? src : SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
     if (!in) return nullptr;
     int w = std::max(1, in->w / 2), h = std::max(1, in->h / 2);
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -258,7 +262,7 @@ SDL_Surface* Half(SDL_Surface* src) {
             }
         }
     }
-    SDL_FreeSurface(in);
+    if (in != src) SDL_FreeSurface(in);
     return out;
 }
 }  // namespace
@@ -297,11 +301,31 @@ SDL_Texture* SpriteAsset::Texture(SDL_Renderer* renderer, int drawnW, int drawnH
     return texture_;
 }
 
+void ClipAsset::Preload() {
+    if (decoded_ || decoding_.valid()) return;
+    SDL_RWops* rw = assets_->Open(path_);
+    if (!rw) {
+        Samples();  // missing: said now
+        return;
+    }
+    // The file is read here; the decoding, a few milliseconds a second of sound, goes to a worker thread.
+    decoding_ = std::async(std::launch::async, [bytes = ReadAll(rw)] {
+        std::string why;
+        std::vector<Sint16> samples = DecodeRecording(bytes, why);
+        SDL_TLSCleanup();
+        return samples;
+    });
+}
+
 const std::vector<Sint16>* ClipAsset::Samples() {
     if (decoded_) return failed_ ? nullptr : &samples_;
     decoded_ = true;
-    std::string why;
-    if (SDL_RWops* rw = assets_->Open(path_)) samples_ = DecodeRecording(ReadAll(rw), why);
+    if (decoding_.valid()) {
+        samples_ = decoding_.get();
+    } else if (SDL_RWops* rw = assets_->Open(path_)) {
+        std::string why;
+        samples_ = DecodeRecording(ReadAll(rw), why);
+    }
     failed_ = samples_.empty();
     if (failed_) assets_->ReportFault(path_ + ": recording: missing or not a recording");
     return failed_ ? nullptr : &samples_;

@@ -31,7 +31,9 @@ class SpriteAsset {
     // Pixel size of the picture (0x0 when it cannot be read).
     SDL_Point PixelSize();
     SDL_Surface* Surface();  // decoded pixels, loaded on demand; freed once they are on the renderer
-    void DropTexture();      // before its renderer goes
+    // The picture has no alpha channel (known once it has been decoded).
+    bool Opaque() const { return opaque_; }
+    void DropTexture();  // before its renderer goes
 
   private:
     Assets* assets_;
@@ -42,6 +44,7 @@ class SpriteAsset {
     SDL_Point size_{0, 0};
     int textureShrink_ = 1;
     bool failed_ = false;
+    bool opaque_ = false;
 };
 using Sprite = std::shared_ptr<SpriteAsset>;
 
@@ -52,12 +55,14 @@ class ClipAsset {
     const std::string& path() const { return path_; }
     // 16-bit mono samples at kAudioRate; null when missing or broken (logged once).
     const std::vector<Sint16>* Samples();
-    void Preload() { Samples(); }
+    // Decodes ahead of the first play, on a worker thread; a missing file is reported at once.
+    void Preload();
 
   private:
     Assets* assets_;
     std::string path_;
     std::vector<Sint16> samples_;
+    std::future<std::vector<Sint16>> decoding_;
     bool decoded_ = false;
     bool failed_ = false;
 };

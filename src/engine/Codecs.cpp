@@ -34,12 +34,22 @@ SDL_Surface* DecodePng(const std::vector<unsigned char>& bytes, std::string& why
         why = stbi_failure_reason() ? stbi_failure_reason() : "broken";
         return nullptr;
     }
+    // In the renderer's own order (ARGB8888, or RGB888 without alpha), so that making a texture of it is
+    // a copy and drawing it needs no conversion per pixel.
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(
-        0, w, h, want * 8, want == 4 ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
+        0, w, h, 32, want == 4 ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888);
     if (s) {
-        for (int y = 0; y < h; ++y)
-            std::memcpy(static_cast<Uint8*>(s->pixels) + static_cast<size_t>(y) * s->pitch,
-                        px + static_cast<size_t>(y) * w * want, static_cast<size_t>(w) * want);
+        for (int y = 0; y < h; ++y) {
+            const unsigned char* in = px + static_cast<size_t>(y) * w * want;
+            auto* out =
+                reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
+            if (want == 4)
+                for (int x = 0; x < w; ++x, in += 4)
+                    out[x] = (Uint32{in[3]} << 24) | (Uint32{in[0]} << 16) | (Uint32{in[1]} << 8) | in[2];
+            else
+                for (int x = 0; x < w; ++x, in += 3)
+                    out[x] = 0xFF000000u | (Uint32{in[0]} << 16) | (Uint32{in[1]} << 8) | in[2];
+        }
     } else {
         why = SDL_GetError();
     }

@@ -40,9 +40,10 @@ Renderer::~Renderer() {
 
 void Renderer::DrawBackground(World& world, int w, int h) {
     const Sprite& bg = world.backgroundImage();
-    SDL_Texture* tex = bg ? bg->Texture(r_) : nullptr;
-    if (!tex || w <= 0 || h <= 0) return;
+    if (!bg || w <= 0 || h <= 0) return;
     if (bg.get() != bgFor_ || w != bgW_ || h != bgH_ || !bgCache_) {
+        SDL_Texture* tex = bg->Texture(r_);
+        if (!tex) return;
         if (bgCache_) SDL_DestroyTexture(bgCache_);
         bgCache_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
         bgFor_ = bg.get(), bgW_ = w, bgH_ = h;
@@ -57,6 +58,8 @@ void Renderer::DrawBackground(World& world, int w, int h) {
             SDL_SetTextureAlphaMod(tex, 255);
             SDL_RenderCopyF(r_, tex, nullptr, &d);
             SDL_SetRenderTarget(r_, previous);
+            // An opaque picture covers every pixel: copied, not blended.
+            if (bg->Opaque()) SDL_SetTextureBlendMode(bgCache_, SDL_BLENDMODE_NONE);
             bg->DropTexture();  // the scaled copy is all that is drawn from now on
         }
     }
@@ -112,7 +115,9 @@ void Renderer::DrawImage(World& world, Object& o, Image& img, const SDL_FRect& d
     }
     SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
     SDL_SetTextureAlphaMod(tex, col.a);
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    // A picture without an alpha channel, drawn fully opaque, is copied rather than blended.
+    SDL_SetTextureBlendMode(tex,
+                            img.sprite->Opaque() && col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_Point px = img.sprite->PixelSize();
     if (img.slice > 0 && px.x > 2 * img.slice && px.y > 2 * img.slice) {
         // Nine-slice: corners keep their size (one source pixel per canvas unit), edges and centre stretch.
