@@ -33,17 +33,26 @@ bool Object::ActiveInHierarchy() const {
 Vec2 Object::WorldScale() const {
     Vec2 s{localScale.x, localScale.y};
     for (const Object* o = parent_; o; o = o->parent_) {
-        s.x *= o->localScale.x;
-        s.y *= o->localScale.y;
+        s.x *= o->localScale.x * o->contentScale_;
+        s.y *= o->localScale.y * o->contentScale_;
     }
     return s;
+}
+
+void Object::ChildFrame(Vec3& origin, Vec2& scale) const {
+    origin = WorldPosition();
+    Vec2 s = WorldScale();
+    origin.x += contentOffset_.x * s.x;
+    origin.y += contentOffset_.y * s.y;
+    scale = {s.x * contentScale_, s.y * contentScale_};
 }
 
 Vec3 Object::WorldPosition() const {
     Vec3 local{localPosition.x + anchorOffset_.x, localPosition.y + anchorOffset_.y, localPosition.z};
     if (!parent_) return local;
-    Vec3 p = parent_->WorldPosition();
-    Vec2 s = parent_->WorldScale();
+    Vec3 p;
+    Vec2 s;
+    parent_->ChildFrame(p, s);
     return {p.x + local.x * s.x, p.y + local.y * s.y, p.z + local.z};
 }
 
@@ -52,8 +61,9 @@ void Object::SetWorldPosition(Vec3 p) {
         localPosition = {p.x - anchorOffset_.x, p.y - anchorOffset_.y, p.z};
         return;
     }
-    Vec3 pp = parent_->WorldPosition();
-    Vec2 s = parent_->WorldScale();
+    Vec3 pp;
+    Vec2 s;
+    parent_->ChildFrame(pp, s);
     localPosition = {s.x != 0 ? (p.x - pp.x) / s.x - anchorOffset_.x : 0,
                      s.y != 0 ? (p.y - pp.y) / s.y - anchorOffset_.y : 0, p.z - pp.z};
 }

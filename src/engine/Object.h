@@ -78,6 +78,13 @@ class Object {
     Vec2 anchorOffset() const { return anchorOffset_; }
     // The canvas sets how far the object moves and grows; `grow` is added to the designed size.
     void FollowCanvas(Vec2 offset, Vec2 grow);
+    Vec2 grown() const { return grown_; }
+    // How a fitting layout holds the object's children as one block: scaled by `scale` about the object's
+    // origin, then moved by `offset` (in the object's own units). Apart from the local scales, which
+    // animations own.
+    void SetContentFit(float scale, Vec2 offset) { contentScale_ = scale, contentOffset_ = offset; }
+    float contentScale() const { return contentScale_; }
+    Vec2 contentOffset() const { return contentOffset_; }
 
     World& world() const { return *world_; }
     Object* parent() const { return parent_; }
@@ -93,7 +100,7 @@ class Object {
 
     Vec3 WorldPosition() const;
     void SetWorldPosition(Vec3 p);
-    Vec2 WorldScale() const;  // product of the x and y scales up the tree
+    Vec2 WorldScale() const;  // product of the x and y scales up the tree, with the fits of its ancestors
 
     template <class T>
     T* Get() const {
@@ -126,6 +133,10 @@ class Object {
     std::shared_ptr<char> life_ = std::make_shared<char>(0);
     Vec2 anchorOffset_{0, 0};
     Vec2 grown_{0, 0};
+    float contentScale_ = 1;
+    Vec2 contentOffset_{0, 0};
+    // Where the object's children stand: its origin moved by the content offset, and their scale.
+    void ChildFrame(Vec3& origin, Vec2& scale) const;
 };
 
 template <class T>

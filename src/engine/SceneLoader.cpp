@@ -227,8 +227,11 @@ Object* BuildObject(const json& d, Object* parent, Build& b, const std::string& 
     if (const json* part = v.Part("layout")) {
         Values p = v.Of(*part, "layout");
         auto* l = o->Add<Layout>();
-        std::string k = p.Choice("type", {"grid", "row", "column"});
-        l->kind = k == "row" ? Layout::Kind::Row : k == "column" ? Layout::Kind::Column : Layout::Kind::Grid;
+        std::string k = p.Choice("type", {"grid", "row", "column", "free"});
+        l->kind = k == "row"      ? Layout::Kind::Row
+                  : k == "column" ? Layout::Kind::Column
+                  : k == "free"   ? Layout::Kind::Free
+                                  : Layout::Kind::Grid;
         l->columns = p.Integer("columns", 0, 0, 1000);
         Vec3 sp = p.Vector("spacing", {20, 20, 0}, -kMaxCoordinate, kMaxCoordinate);
         l->spacing = {sp.x, sp.y};
@@ -236,6 +239,8 @@ Object* BuildObject(const json& d, Object* parent, Build& b, const std::string& 
         l->cell = {cell.x, cell.y};
         l->aspect = p.Number("aspect", 1.0f, 0.01, 100);
         l->padding = p.Number("padding", 0.0f, 0, kMaxCoordinate);
+        l->fit = p.Bool("fit", false);
+        l->maxScale = p.Number("maxScale", 0.0f, 0, 100);
     }
     if (const json* part = v.Part("collider")) {
         Values p = v.Of(*part, "collider");

@@ -82,17 +82,28 @@ class Button : public Component {
     std::vector<std::function<void()>> onClick_;
 };
 
-// Arranges the active children in creation order: a grid, a row or a column, centred in the rectangle.
+// Arranges the active children in creation order: a grid, a row or a column, centred in the rectangle, or
+// leaves them where they are put (free). A fitting layout then scales its children as one block, the box of
+// everything they show at their designed sizes, to the largest size that fits the rectangle less the
+// padding, and centres it there; with fixed grid cells and no column count it takes the count that lets the
+// block grow most. The children's own scales are left to their animations.
 class Layout : public Component {
   public:
     const char* ClassName() const override { return "Layout"; }
-    enum class Kind { Grid, Row, Column } kind = Kind::Grid;
+    enum class Kind { Grid, Row, Column, Free } kind = Kind::Grid;
     int columns = 0;  // grid: 0 picks the count that gives the largest cells
     Vec2 spacing{20, 20};
     Vec2 cell{0, 0};   // fixed cell size; 0 means cells as large as the rectangle allows
     float aspect = 1;  // cell width / height for the fitted grid
     float padding = 0;
+    bool fit = false;
+    float maxScale = 0;  // fit: the largest scale; 0 for none
     void Arrange();
+    // The fit, once every layout inside has arranged its own children.
+    void Fit();
+
+  private:
+    static int BestColumns(int n, const std::function<float(int)>& sizeAt);
 };
 
 }  // namespace eng

@@ -87,7 +87,7 @@ TEST(SceneReading, EachBadValueIsOneFaultAndTheRestOfTheSceneIsBuilt) {
         "scenes/a.json: b.image.slice: a whole number from 0 to 4096 is needed, got 1e+300",
         "scenes/a.json: b.text.text: a text is needed, got 3",
         "scenes/a.json: b.text.align: \"center\" or \"left\" or \"right\" is needed, got \"up\"",
-        "scenes/a.json: c.layout.type: \"grid\" or \"row\" or \"column\" is needed, got \"spiral\"",
+        "scenes/a.json: c.layout.type: \"grid\" or \"row\" or \"column\" or \"free\" is needed, got \"spiral\"",
         "scenes/a.json: c.layout.columns: a whole number from 0 to 1000 is needed, got -4",
         "scenes/a.json: c.layout.cell: two or three numbers from 0 to 1e+06 are needed, got [-1,-1]",
         "scenes/a.json: c.layout.aspect: a number from 0.01 to 100 is needed, got 0",
