@@ -241,6 +241,7 @@ Object* BuildObject(const json& d, Object* parent, Build& b, const std::string& 
         l->padding = p.Number("padding", 0.0f, 0, kMaxCoordinate);
         l->fit = p.Bool("fit", false);
         l->maxScale = p.Number("maxScale", 0.0f, 0, 100);
+        l->hug = p.Bool("hug", false);
     }
     if (const json* part = v.Part("collider")) {
         Values p = v.Of(*part, "collider");

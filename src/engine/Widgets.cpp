@@ -140,20 +140,25 @@ void ShownBounds(const Object& o, float x0, float y0, float scale, Bounds& out, 
 
 void Layout::Fit() {
     Object* o = object();
-    if (!fit) {
-        o->SetContentFit(1, {0, 0});
-        return;
-    }
+    // The room: the size as designed and grown with the canvas, without the last hug.
+    const Vec2 room{o->size.x - hugged_.x, o->size.y - hugged_.y};
+    o->size = room;
+    hugged_ = {0, 0};
     Bounds box;
-    ShownBounds(*o, 0, 0, 1, box, 0);
-    const float W = o->size.x - 2 * padding, H = o->size.y - 2 * padding;
-    if (box.Empty() || W <= 0 || H <= 0) {
+    if (fit) ShownBounds(*o, 0, 0, 1, box, 0);
+    const float W = room.x - 2 * padding, H = room.y - 2 * padding;
+    if (!fit || box.Empty() || W <= 0 || H <= 0) {
         o->SetContentFit(1, {0, 0});
         return;
     }
-    float s = std::min(W / std::max(1.0f, box.r - box.l), H / std::max(1.0f, box.t - box.b));
+    const float bw = std::max(1.0f, box.r - box.l), bh = std::max(1.0f, box.t - box.b);
+    float s = std::min(W / bw, H / bh);
     if (maxScale > 0) s = std::min(s, maxScale);
     o->SetContentFit(s, {-(box.l + box.r) / 2 * s, -(box.b + box.t) / 2 * s});
+    if (hug) {
+        o->size = {std::min(room.x, bw * s + 2 * padding), std::min(room.y, bh * s + 2 * padding)};
+        hugged_ = {o->size.x - room.x, o->size.y - room.y};
+    }
 }
 
 }  // namespace eng

@@ -98,11 +98,14 @@ class Layout : public Component {
     float padding = 0;
     bool fit = false;
     float maxScale = 0;  // fit: the largest scale; 0 for none
+    // fit: the rectangle (a panel's picture) shrinks around the block and its padding, inside its room.
+    bool hug = false;
     void Arrange();
     // The fit, once every layout inside has arranged its own children.
     void Fit();
 
   private:
+    Vec2 hugged_{0, 0};  // how far the hug has moved the size off the room
     static int BestColumns(int n, const std::function<float(int)>& sizeAt);
 };
 

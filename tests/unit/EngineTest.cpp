@@ -411,7 +411,8 @@ TEST(Canvas, FittedBlocksAndNestedChildrenUseTheRoomOfEveryShape) {
     content.Write("scenes/scenes.json", R"(["scenes/a.json"])");
     content.Write("scenes/a.json", R"({"objects": [{"name": "Canvas", "size": [3840, 2160], "children": [
       {"name": "board", "pos": [0, -60], "size": [3000, 1360], "stretch": true,
-       "layout": {"type": "free", "fit": true, "padding": 50}, "children": [
+       "image": {},
+       "layout": {"type": "free", "fit": true, "padding": 50, "hug": true}, "children": [
         {"name": "row", "pos": [0, 200], "size": [2000, 300], "layout": {"type": "row", "spacing": [100, 0]},
          "children": [{"name": "a", "size": [600, 300], "image": {}}, {"name": "b", "size": [600, 300], "image": {}},
                       {"name": "c", "size": [600, 300], "image": {}, "active": false}]},
@@ -467,6 +468,19 @@ TEST(Canvas, FittedBlocksAndNestedChildrenUseTheRoomOfEveryShape) {
             EXPECT_NEAR(a.t - a.b, b.t - b.b, 0.01);
             EXPECT_GT(b.l, a.r);
             EXPECT_LT(u.t, a.b);
+            // The board's picture hugs the block and its padding, and stays so pass after pass.
+            eng::Object* board = world.FindByNameOrPath("board");
+            for (int pass = 0; pass < 2; ++pass) {
+                EXPECT_NEAR(board->size.x, r - l + 100, 0.5);
+                EXPECT_NEAR(board->size.y, t - bottom + 100, 0.5);
+                world.LayoutPass();
+            }
+            // A block that grows takes its room back.
+            world.FindByNameOrPath("c")->SetActive(true);
+            world.LayoutPass();
+            EXPECT_GT(box("c").l, box("b").r);
+            EXPECT_LE(board->size.x, W + 100 + 0.5);
+            EXPECT_NEAR(box("c").r - box("a").l + 100, board->size.x, 0.5);
         }
         // Inside the growing panel: the card goes with the top, the tiles' block grows up to 1.6.
         EXPECT_NEAR(world.FindByNameOrPath("top")->WorldPosition().y, 400 + c.dy, 0.5);
