@@ -102,15 +102,25 @@ std::size_t TooDeepAt(std::string_view text) {
 }  // namespace
 
 json ParseContentJson(std::string_view text, const std::string& file) {
-    if (text.size() > kMaxJsonBytes)
-        throw ContentFault(file, "", "more than " + std::to_string(kMaxJsonBytes) + " bytes");
+    std::string why;
+    auto j = TryParseContentJson(text, why);
+    if (!j) throw ContentFault(file, "", why);
+    return std::move(*j);
+}
+
+std::optional<json> TryParseContentJson(std::string_view text, std::string& why) {
+    if (text.size() > kMaxJsonBytes) {
+        why = "more than " + std::to_string(kMaxJsonBytes) + " bytes";
+        return std::nullopt;
+    }
     json root;
     DepthLimitedSax sax(root);
     if (json::sax_parse(text, &sax, json::input_format_t::json, true)) return root;
-    if (sax.tooDeep_)
-        throw ContentFault(file, "",
-                           "nested more than " + std::to_string(kMaxJsonDepth) + " deep (" +
-                               Where(text, TooDeepAt(text)) + ")");
+    if (sax.tooDeep_) {
+        why = "nested more than " + std::to_string(kMaxJsonDepth) + " deep (" + Where(text, TooDeepAt(text)) +
+              ")";
+        return std::nullopt;
+    }
     // nlohmann's own words without its code: "at line 2, column 16: syntax error ...", and for a number
     // beyond the range of a double "number overflow parsing '1e400'", placed by us.
     std::string what = sax.error_;
@@ -119,7 +129,8 @@ json ParseContentJson(std::string_view text, const std::string& file) {
         what.erase(0, bracket + 2);
     if (what.rfind("parse error ", 0) == 0) what.erase(0, 12);
     if (what.rfind("at line ", 0) != 0) what = Where(text, sax.position_) + ": " + what;
-    throw ContentFault(file, "", "malformed JSON " + ValidUtf8(what));
+    why = "malformed JSON " + ValidUtf8(what);
+    return std::nullopt;
 }
 
 std::optional<double> NumberIn(const json& j, double lo, double hi) {

@@ -20,6 +20,8 @@ constexpr double kMaxScale = 1e4;
 // range of a double and nesting deeper than kMaxJsonDepth, naming the line and column; the text of the fault
 // is valid UTF-8 whatever the file holds.
 nlohmann::json ParseContentJson(std::string_view text, const std::string& file);
+// The same, with the fault's reason (without the file) in `why` instead of thrown.
+std::optional<nlohmann::json> TryParseContentJson(std::string_view text, std::string& why);
 
 // j as a number from lo to hi, or nullopt when it is not a number or lies outside.
 std::optional<double> NumberIn(const nlohmann::json& j, double lo, double hi);

@@ -92,6 +92,7 @@ struct FieldIO<Object*> {
             v = nullptr;
             return;
         }
+        if (!j.is_string()) c.Fail("an object name is needed, " + Got(j));
         std::string name;
         FieldIO<std::string>::Read(j, c, name);
         v = c.findObject(name);
@@ -158,7 +159,15 @@ template <class E>
 struct FieldIO<std::vector<E>> {
     static void Read(const nlohmann::json& j, LoadContext& c, std::vector<E>& v) {
         nlohmann::json list = j;
-        if (j.is_string()) list = c.world.assets.ReadJson(ContentPathField(j, c, "a list file path"));
+        if (j.is_string()) {
+            try {
+                list = c.world.assets.ReadJson(ContentPathField(j, c, "a list file path"));
+            } catch (const ContentFault& f) {
+                if (f.file() == c.sceneFile) throw;
+                c.Fail("a list, or the path of a JSON file that holds one, is needed; " +
+                       std::string(f.what()));
+            }
+        }
         if (!list.is_array()) c.Fail("a list is needed, " + Got(list));
         v.clear();
         std::string where = c.where;

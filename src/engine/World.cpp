@@ -299,6 +299,7 @@ void World::ForgetDeadStarts() {
 
 void World::RunStarts(bool sceneStart) {
     ForgetDeadStarts();
+    if (!startComponents) return;
     while (!pendingStart_.empty()) {
         std::vector<std::pair<Component*, std::weak_ptr<void>>> batch;
         batch.swap(pendingStart_);

@@ -49,6 +49,8 @@ class World {
     const std::vector<std::string>& faults() const { return faults_; }
     void ReportFault(const std::string& what);
     bool faultsToStderr = true;  // each new fault is also written to stderr
+    // False: scenes are built and awake but nothing starts (a tool that reads scenes as the game does).
+    bool startComponents = true;
     void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
     // Opens http and https links only; anything else is refused and logged as a fault.

@@ -62,7 +62,8 @@ void WithSentenceTiles(const fs::path& d, float x1) {
             {{"name", "tiles"},
              {"pos", {50, -400}},
              {"children",
-              {{{"name", "tile1"}, {"size", {600, 600}}}, {{"name", "tile2"}, {"size", {600, 600}}}}}});
+              {{{"name", "tile1"}, {"size", {600, 600}}, {"button", json::object()}},
+               {{"name", "tile2"}, {"size", {600, 600}}, {"button", json::object()}}}}});
         j["objects"][1]["components"][3]["fields"]["btnImg1"] = "tile1";
         j["objects"][1]["components"][3]["fields"]["btnImg2"] = "Canvas/tiles/tile2";
     });
@@ -72,7 +73,7 @@ void WithSentenceTiles(const fs::path& d, float x1) {
 const Breakage kBreakages[] = {
     {"memo_with_14_pictures",
      [](const fs::path& d) { EditJson(d, "packs/p/Memo.json", [](json& j) { j["ikons"].erase(14); }); },
-     "packs/p/Memo.json: ikons: 14 pictures, at least 15 needed"},
+     "packs/p/Memo.json: ikons: 14 different pictures, at least 15 needed for a board of 30 tiles"},
     {"zwroty_with_three_pieces",
      [](const fs::path& d) { EditJson(d, "packs/p/Zwroty.json", [](json& j) { j["DragImage"].erase(3); }); },
      "packs/p/Zwroty.json: DragImage: 3 pictures, at least 4 needed"},
@@ -227,9 +228,9 @@ const Breakage kBreakages[] = {
     {"missing_recording_in_component_field",
      [](const fs::path& d) {
          EditJson(d, "scenes/games.json",
-                  [](json& j) { j["objects"][1]["components"][1]["fields"]["sndOk"] = "snd/none.wav"; });
+                  [](json& j) { j["objects"][1]["components"][1]["fields"]["slowaClip"] = "snd/none.wav"; });
      },
-     "scenes/games.json: Managers.SlowaManager.sndOk: snd/none.wav: no such file"},
+     "scenes/games.json: Managers.SlowaManager.slowaClip: snd/none.wav: no such file"},
     {"zdania_tiles_that_overlap", [](const fs::path& d) { WithSentenceTiles(d, 0.5f); },
      "packs/p/Zdania.json: xPozChange2: tile 2 overlaps tile 1 (centres 1 apart, 600 needed)"},
     {"zdania_tile_past_the_screen_edge", [](const fs::path& d) { WithSentenceTiles(d, 1700); },

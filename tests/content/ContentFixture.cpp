@@ -142,8 +142,8 @@ void WriteGoodContent(const fs::path& root) {
                {"txtClip", "snd/txt.wav"},
                {"imageTxt", "img/txt.png"}});
 
-    json memo = json::object(),
-         slowa = {{"btnMenu", {"Canvas/btnMenu0", "Canvas/btnMenu1"}}, {"sndOk", "snd/txt.wav"}},
+    json memo = {{"panels", {"Canvas/panel0", "Canvas/panel1", "Canvas/panel2", "Canvas/panel3"}}},
+         slowa = {{"btnMenu", {"Canvas/btnMenu0", "Canvas/btnMenu1"}}, {"slowaClip", "snd/txt.wav"}},
          sylaby = {{"btnSylaby", {"Canvas/syl0", "Canvas/syl1", "Canvas/syl2"}},
                    {"btnImg", {"Canvas/ans0", "Canvas/ans1", "Canvas/ans2"}}},
          zdania = json::object(),
@@ -160,7 +160,12 @@ void WriteGoodContent(const fs::path& root) {
     }
     json buttons = json::array();
     for (const char* name : {"btnMenu0", "btnMenu1", "syl0", "syl1", "syl2", "ans0", "ans1", "ans2"})
-        buttons.push_back({{"name", name}, {"image", {{"sprite", "ui/button.png"}}}});
+        buttons.push_back(
+            {{"name", name}, {"image", {{"sprite", "ui/button.png"}}}, {"button", json::object()}});
+    // What the game's scene fields name: the memory boards' panels, the phrases' pieces and drop spots.
+    for (const char* name :
+         {"panel0", "panel1", "panel2", "panel3", "p0", "p1", "p2", "p3", "spot1", "spot2"})
+        buttons.push_back({{"name", name}});
     json scene = {{"background", {10, 20, 30}},
                   {"objects",
                    {{{"name", "Canvas"}, {"image", {{"sprite", nullptr}}}, {"children", buttons}},
@@ -173,8 +178,17 @@ void WriteGoodContent(const fs::path& root) {
                        {{"type", "ZwrotyManager"}, {"fields", zwroty}}}}}}},
                   {"templates", json::array({{{"name", "Star"}, {"image", {{"sprite", "ui/button.png"}}}}})}};
     WriteJson(root, "scenes/games.json", scene);
-    WriteJson(root, "scenes/start.json",
-              {{"objects", json::array({{{"name", "Logo"}, {"image", {{"sprite", "img/txt.png"}}}}})}});
+    // The start scene holds the application's controllers, as the game needs.
+    json boardPictures = json::array(), clips = json::array();
+    for (int n = 0; n < 13; ++n) boardPictures.push_back("img/txt.png");
+    for (int n = 0; n < 4; ++n) clips.push_back("snd/txt.wav");
+    WriteJson(
+        root, "scenes/start.json",
+        {{"objects", json::array({{{"name", "Logo"}, {"image", {{"sprite", "img/txt.png"}}}},
+                                  {{"name", "GameManager"},
+                                   {"components",
+                                    {{{"type", "GameManager"}, {"fields", {{"imgPlanszaNr", boardPictures}}}},
+                                     {{"type", "SoundManager"}, {"fields", {{"audioClips", clips}}}}}}}})}});
     WriteJson(root, "scenes/scenes.json", {"scenes/start.json", "scenes/games.json"});
 }
 

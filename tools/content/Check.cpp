@@ -3,6 +3,7 @@
 #include <Assets.h>
 #include <Camera.h>
 #include <Codecs.h>
+#include <ContentJson.h>
 #include <Fault.h>
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -21,8 +22,10 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <tuple>
 
 #include <ContentPath.h>
+#include "CheckScenes.h"
 #include "Commands.h"
 #include "ContentRecords/Gloski.h"
 #include "ContentRecords/Memo.h"
@@ -31,6 +34,7 @@
 #include "ContentRecords/Sylaby.h"
 #include "ContentRecords/Zdania.h"
 #include "ContentRecords/Zwroty.h"
+#include "Managers/MemoManager.h"
 
 namespace brumelka::content {
 
@@ -56,7 +60,6 @@ using nlohmann::json;
 constexpr int kPhonemes = brumelka::kGloskaCount;
 constexpr auto kKeys = brumelka::kGloskaKeys;
 constexpr auto kLetters = brumelka::kGloskaNames;
-constexpr int kMemoPictures = 15;
 constexpr int kMaxWordBoards = 6;
 constexpr int kWordMenuPictures = 32;
 constexpr int kYesNoPictures = 2;
@@ -132,14 +135,6 @@ const json* Member(const json& object, const char* key) {
     return it == object.end() || it->is_null() ? nullptr : &*it;
 }
 
-// "at line 3, column 5: syntax error ..." from nlohmann's message.
-std::string ParseDetail(const json::parse_error& e) {
-    std::string what = e.what();
-    if (auto bracket = what.find("] "); bracket != std::string::npos) what.erase(0, bracket + 2);
-    if (what.rfind("parse error ", 0) == 0) what.erase(0, 12);
-    return what;
-}
-
 // SDL on its dummy drivers, so that pictures and recordings decode with no display or sound device. They
 // decode with the game's own decoders: what passes here is what the game can show and play.
 class Media {
@@ -212,6 +207,10 @@ class Checker {
         }
         CheckScenes();
         CheckManagers();
+        // What the game itself meets as it reads every scene, in its words.
+        if (scenesRead_)
+            for (const std::string& fault : SceneFaultsAsGame(root_))
+                if (!SameFieldFaulted(fault)) Add(false, fault);
         for (int n = 0; n < kPhonemes; ++n) {
             const PhonemeCounts& c = counts_[n];
             report_.counts.push_back(std::string(kLetters[n]) + " (" + kKeys[n] + "): memo " + c.memo +
@@ -222,6 +221,25 @@ class Checker {
     }
 
   private:
+    // "file: a/b.Type.field[2]: why" -> "file|Type.field[2]": the file and the last two steps of the field.
+    static std::string FieldKey(const std::string& fault) {
+        const auto colon = fault.find(": ");
+        if (colon == std::string::npos) return fault;
+        const auto end = fault.find(": ", colon + 2);
+        const std::string field = fault.substr(colon + 2, end == std::string::npos ? 0 : end - colon - 2);
+        const auto cut = field.find_last_of("./");
+        const auto before = cut == std::string::npos ? std::string::npos : field.find_last_of("./", cut - 1);
+        return fault.substr(0, colon) + "|" +
+               (before == std::string::npos ? field : field.substr(before + 1));
+    }
+    // A fault the game would log about a field the check's own rules have already faulted (in words of
+    // their own) adds nothing.
+    bool SameFieldFaulted(const std::string& fault) const {
+        const std::string key = FieldKey(fault);
+        for (const CheckMessage& m : report_.messages)
+            if (!m.warning && FieldKey(m.text) == key) return true;
+        return false;
+    }
     void Add(bool warning, const std::string& text) {
         if (seen_.insert((warning ? "W" : "F") + text).second) report_.messages.push_back({warning, text});
     }
@@ -254,20 +272,28 @@ class Checker {
         }
         std::ostringstream text;
         text << in.rdbuf();
-        try {
-            return json::parse(text.str());
-        } catch (const json::parse_error& e) {
-            why = "malformed JSON " + ParseDetail(e);
-            return std::nullopt;
-        }
+        // As the game parses it: depth, size and numbers beyond a double are faults in the same words.
+        return eng::TryParseContentJson(text.str(), why);
     }
 
-    // Why the file at path does not serve as kind, or nullopt when it does.
+    // Why the file at path does not serve as kind, or nullopt when it does. A picture, recording or font is
+    // decoded once per run of the program whatever folder or link names it (the same file, size and time).
     std::optional<std::string> Problem(const std::string& path, AssetKind kind) {
         std::error_code ec;
         const fs::path full = Full(path);
         if (!fs::exists(full, ec)) return "no such file";
         if (!fs::is_regular_file(full, ec)) return "not a file";
+        if (kind == AssetKind::Json) return Decoded(path, kind);
+        using Key = std::tuple<std::string, AssetKind, std::uintmax_t, fs::file_time_type::rep>;
+        static std::map<Key, std::optional<std::string>> decoded;
+        const Key key{fs::canonical(full, ec).string(), kind, fs::file_size(full, ec),
+                      fs::last_write_time(full, ec).time_since_epoch().count()};
+        if (auto it = decoded.find(key); it != decoded.end()) return it->second;
+        return decoded[key] = Decoded(path, kind);
+    }
+
+    std::optional<std::string> Decoded(const std::string& path, AssetKind kind) {
+        const fs::path full = Full(path);
         if (kind == AssetKind::Json) {
             std::string why;
             if (!Parse(full, why)) return why;
@@ -426,9 +452,15 @@ class Checker {
 
     void CheckRecord(const Memo& memo) {
         const int n = memo.GetIkonsCount();
-        if (n < kMemoPictures)
-            Fault(memo.file(), "ikons",
-                  Plural(n, "picture") + ", at least " + std::to_string(kMemoPictures) + " needed");
+        // Every board the game deals, in its words: different pictures only, empty entries and repeats left
+        // out.
+        const int different = static_cast<int>(memo.DistinctIkons().size());
+        for (int board = 0; board < 4; ++board) {
+            int panel = 0, tiles = 0;
+            MemoManager::BoardSize(board, panel, tiles);
+            if (different < tiles / 2)
+                Fault(memo.file(), "ikons", MemoManager::DifferentPictures(different, tiles));
+        }
         std::map<std::string, int> first;
         for (int i = 0; i < n; ++i) {
             const eng::Sprite sprite = memo.GetIkon(i);
@@ -495,15 +527,15 @@ class Checker {
         if (!list) return;
         scenesRead_ = true;
         if (!list->is_array()) {
-            Fault(kScenesFile, "", "expected an array of scene paths, " + Got(*list));
+            Fault(kScenesFile, "", "a list of scene file paths is needed, " + eng::Got(*list));
             return;
         }
-        if (list->empty()) Fault(kScenesFile, "", "no scenes");
+        if (list->empty()) Fault(kScenesFile, "", "no scenes; a list of scene file paths is needed");
         std::set<std::string> done;
         for (std::size_t i = 0; i < list->size(); ++i) {
             const json& item = (*list)[i];
             if (!item.is_string()) {
-                Fault(kScenesFile, Index("", i), "expected a scene path, " + Got(item));
+                Fault(kScenesFile, Index("", i), "a scene file path is needed, " + eng::Got(item));
                 continue;
             }
             const std::string path = item.get<std::string>();
@@ -518,9 +550,7 @@ class Checker {
                     });
                     CheckScene(whole, path);
                 } catch (const eng::ContentFault& f) {
-                    std::string why = f.what();
-                    Fault(f.file(), f.field(),
-                          why.substr(std::min(why.size(), f.file().size() + f.field().size() + 4)));
+                    Add(false, f.what());
                 }
             }
         }
@@ -528,10 +558,17 @@ class Checker {
 
     void CheckScene(const json& scene, const std::string& file) {
         if (!scene.is_object()) {
-            Fault(file, "", "expected a scene object, " + Got(scene));
+            Fault(file, "", "a scene object is needed, " + eng::Got(scene));
             return;
         }
         scenes_[file] = scene;
+        // The picture behind the whole scene, as the game decodes it.
+        if (const json* bg = Member(scene, "backgroundImage")) {
+            if (!bg->is_string())
+                Fault(file, "backgroundImage", "a picture path is needed, " + eng::Got(*bg));
+            else
+                CheckAsset(bg->get<std::string>(), AssetKind::Picture, file, "backgroundImage");
+        }
         for (const char* list : {"objects", "templates"}) {
             const json* objects = Member(scene, list);
             if (!objects) continue;
