@@ -1,12 +1,14 @@
 // The floor the game is measured against: an empty SDL window drawn the way the game draws (software
 // renderer, no GL presentation), idle until an event.
 //   empty_window [--fullscreen] [--exit-after-first-frame]   a 1280x720 window (or the whole screen);
-//                                                ends at once after its first frame when asked
+//                                                ends at once after its first frame when asked, saying
+//                                                when it was shown (first-frame-unix-ns, wall clock)
 //   empty_window --frames N --size WxH           N full frames into an off-screen surface; prints the CPU
 //                                                milliseconds per frame (median) and the peak memory
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,7 +80,14 @@ int main(int argc, char** argv) {
         SDL_RenderClear(r);
         SDL_RenderPresent(r);
         drawn = true;
-        if (exitAfterFirst) running = false;
+        if (exitAfterFirst) {
+            std::printf("first-frame-unix-ns %lld\n",
+                        static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                   std::chrono::system_clock::now().time_since_epoch())
+                                                   .count()));
+            std::fflush(stdout);
+            running = false;
+        }
     }
     SDL_DestroyRenderer(r);
     SDL_DestroyWindow(win);

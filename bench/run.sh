@@ -14,15 +14,28 @@ game="$build/src/brumelka" floor="$build/bench/empty_window" where="$build/bench
 for b in "$game" "$floor" "$where"; do [ -x "$b" ] || { echo "bench: no $b (run scripts/build.sh)" >&2; exit 1; }; done
 
 work="$(mktemp -d)"
-display=":$(( (RANDOM % 400) + 100 ))"
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true; pkill -P $$ 2>/dev/null || true; rm -rf "$work"' EXIT
+# A display of our own: Xvfb picks a free number and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+# Whatever is still running when the suite ends (Xvfb, a program under measurement) ends with it.
+cleanup() {
+  local pids
+  pids="$(jobs -p)"
+  if [ -n "$pids" ]; then
+    # shellcheck disable=SC2086
+    kill $pids 2>/dev/null || true
+    wait 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "bench: Xvfb did not start" >&2; exit 1; }
+display=":$(head -n1 "$work/display")"
 export DISPLAY="$display" SDL_AUDIODRIVER=dummy
-for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done 2>/dev/null || sleep 1
+for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else print v[int((NR + 1) / 2)] }'; }
-now_ms() { date +%s%N | awk '{ printf "%.3f", $1 / 1e6 }'; }
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 # CPU of a running process over $idle seconds, in percent of one core.
 cpu_over() {
@@ -38,13 +51,15 @@ click() {
   sleep 0.4  # more than the settle time after a scene change
 }
 
-# 1. exec -> first frame on screen
+# 1. exec -> first frame on screen: each program says when its first frame went to the window
 : > "$work/start.game"; : > "$work/start.floor"
 for _ in $(seq "$runs"); do
   for who in floor game; do
     bin="$floor"; [ "$who" = game ] && bin="$game"
-    t0=$(now_ms); "$bin" --exit-after-first-frame >/dev/null 2>&1; t1=$(now_ms)
-    awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f\n", b - a }' >> "$work/start.$who"
+    t0=$(date +%s%N)
+    shown=$("$bin" --exit-after-first-frame 2>/dev/null | awk '$1 == "first-frame-unix-ns" { print $2 }')
+    [ -n "$shown" ] || { echo "bench: $bin showed no first frame" >&2; exit 1; }
+    awk -v a="$t0" -v b="$shown" 'BEGIN { printf "%.1f\n", (b - a) / 1e6 }' >> "$work/start.$who"
   done
 done
 start_floor=$(median < "$work/start.floor"); start_game=$(median < "$work/start.game")

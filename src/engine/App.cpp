@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <chrono>
 #include <iostream>
 
 #include "Damage.h"
@@ -142,7 +143,15 @@ int RunWindow(World& world, const AppOptions& o) {
                 renderer->Draw(world);
                 SDL_RenderPresent(sdl);
             }
-            if (o.exitAfterFirstFrame) running = false;
+            if (o.exitAfterFirstFrame) {
+                // For the start-up benchmark: when the first frame went to the window (wall clock, ns).
+                std::cout << "first-frame-unix-ns "
+                          << std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count()
+                          << std::endl;
+                running = false;
+            }
             drawnOnce = true;
         }
         // The sound device opens once the first screen is up: the start screen makes no sound of itself,

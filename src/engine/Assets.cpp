@@ -4,9 +4,13 @@
 #include "ContentPath.h"
 
 #include "Codecs.h"
+#include "Math.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
+#include <semaphore>
+#include <set>
 
 namespace eng {
 
@@ -93,139 +97,14 @@ DecodedPicture DecodePicture(SDL_RWops* rw) {
     if (out.problem.empty()) {
         std::string why;
         out.surface = DecodePng(ReadAll(rw), why);
-        if (!out.surface) out.problem = "PNG cannot be decoded: " + why;
+        if (out.surface)
+            out.fullSize = {out.surface->w, out.surface->h};
+        else
+            out.problem = "PNG cannot be decoded: " + why;
         return out;
     }
     SDL_RWclose(rw);
     return out;
-}
-
-Prefetch::~Prefetch() {
-    for (auto& [path, job] : jobs_)
-        if (SDL_Surface* s = job.get().surface) SDL_FreeSurface(s);
-}
-
-void Prefetch::Start(const std::string& root, const std::vector<std::string>& paths) {
-    // What the last screen asked for and never drew is not wanted any more.
-    for (auto it = jobs_.begin(); it != jobs_.end();) {
-        if (std::find(paths.begin(), paths.end(), it->first) != paths.end()) {
-            ++it;
-            continue;
-        }
-        if (SDL_Surface* s = it->second.get().surface) SDL_FreeSurface(s);
-        it = jobs_.erase(it);
-    }
-    for (const std::string& p : paths) {
-        if (ContentPathProblem(p) || jobs_.count(p)) continue;
-        std::string full = Join(root, p);
-        jobs_[p] = std::async(std::launch::async, [full] {
-            DecodedPicture d = DecodePicture(SDL_RWFromFile(full.c_str(), "rb"));
-            // SDL keeps each thread's error text until the thread says it is done; this one ends now.
-            SDL_TLSCleanup();
-            return d;
-        });
-    }
-}
-
-std::optional<DecodedPicture> Prefetch::Take(const std::string& path) {
-    auto it = jobs_.find(path);
-    if (it == jobs_.end()) return std::nullopt;
-    DecodedPicture d = it->second.get();
-    jobs_.erase(it);
-    return d;
-}
-
-std::vector<std::string> ScenePictures(const nlohmann::json& scene) {
-    std::vector<std::string> out;
-    if (scene.contains("backgroundImage") && scene["backgroundImage"].is_string())
-        out.push_back(scene["backgroundImage"].get<std::string>());
-    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
-        if (!o.is_object()) return;
-        if (auto img = o.find("image"); img != o.end() && img->is_object())
-            if (auto sp = img->find("sprite"); sp != img->end() && sp->is_string())
-                out.push_back(sp->get<std::string>());
-        if (auto kids = o.find("children"); kids != o.end() && kids->is_array())
-            for (auto& k : *kids) walk(k);
-    };
-    if (auto objs = scene.find("objects"); objs != scene.end() && objs->is_array())
-        for (auto& o : *objs) walk(o);
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
-}
-
-Sprite Assets::GetSprite(const std::string& path) {
-    if (path.empty()) return nullptr;
-    if (auto live = sprites_[path].lock()) return live;
-    auto made = std::make_shared<SpriteAsset>(*this, path);
-    sprites_[path] = made;
-    return made;
-}
-
-Clip Assets::GetClip(const std::string& path) {
-    if (path.empty()) return nullptr;
-    if (auto live = clips_[path].lock()) return live;
-    auto made = std::make_shared<ClipAsset>(*this, path);
-    clips_[path] = made;
-    return made;
-}
-
-TTF_Font* Assets::GetFont(const std::string& path, int pixelSize) {
-    auto key = std::make_pair(path, pixelSize);
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-    TTF_Font* f = nullptr;
-    if (SDL_RWops* rw = Open(path)) f = TTF_OpenFontRW(rw, 1, pixelSize);
-    if (!f) ReportFault(path + ": font: cannot be opened");
-    fonts_[key] = f;
-    return f;
-}
-
-void Assets::ReportFault(const std::string& message) {
-    if (onFault)
-        onFault(message);
-    else
-        std::cerr << "fault: " << message << "\n";
-}
-
-Assets::~Assets() {
-    for (auto& [k, f] : fonts_)
-        if (f) TTF_CloseFont(f);
-}
-
-SpriteAsset::~SpriteAsset() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (surface_) SDL_FreeSurface(surface_);
-}
-
-SDL_Surface* SpriteAsset::Surface() {
-    if (surface_ || failed_) return surface_;
-    std::optional<DecodedPicture> d = assets_->TakePrefetched(path_);
-    if (!d) d = DecodePicture(assets_->Open(path_));
-    surface_ = d->surface;
-    if (surface_) opaque_ = !SDL_ISPIXELFORMAT_ALPHA(surface_->format->format);
-    if (!surface_) {
-        failed_ = true;
-        assets_->ReportFault(path_ + ": picture: " + d->problem);
-    }
-    return surface_;
-}
-
-void SpriteAsset::DropTexture() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = nullptr;
-    textureOwner_ = nullptr;
-    textureShrink_ = 1;
-}
-
-void Assets::DropTextures() {
-    for (auto& [path, weak] : sprites_)
-        if (auto s = weak.lock()) s->DropTexture();
-}
-
-SDL_Point SpriteAsset::PixelSize() {
-    if (size_.x == 0 && !failed_)
-        if (SDL_Surface* s = Surface()) size_ = {s->w, s->h};
-    return size_;
 }
 
 namespace {
@@ -265,31 +144,239 @@ SDL_Surface* Half(SDL_Surface* src) {
     if (in != src) SDL_FreeSurface(in);
     return out;
 }
+
+// How many times smaller than its px pixels a picture drawn at drawnW x drawnH is kept: halved while the half
+// still has all the detail the screen shows, at most to an eighth.
+int ShrinkFor(SDL_Point px, int drawnW, int drawnH) {
+    int k = 1;
+    if (drawnW > 0 && drawnH > 0)
+        while (k < 8 && px.x / (2 * k) >= drawnW && px.y / (2 * k) >= drawnH) k *= 2;
+    return k;
+}
 }  // namespace
 
-SDL_Texture* SpriteAsset::Texture(SDL_Renderer* renderer, int drawnW, int drawnH) {
-    auto shrinkFor = [&](SDL_Point px) {
-        int k = 1;
-        if (drawnW > 0 && drawnH > 0)
-            while (k < 8 && px.x / (2 * k) >= drawnW && px.y / (2 * k) >= drawnH) k *= 2;
-        return k;
+Prefetch::~Prefetch() {
+    for (auto& [path, job] : jobs_)
+        if (SDL_Surface* s = job.get().surface) SDL_FreeSurface(s);
+}
+
+void Prefetch::Start(const std::string& root, const std::vector<std::string>& paths,
+                     const std::map<std::string, SDL_Point>& drawn) {
+    // What the last screen asked for and never drew is not wanted any more.
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+        if (std::find(paths.begin(), paths.end(), it->first) != paths.end()) {
+            ++it;
+            continue;
+        }
+        if (SDL_Surface* s = it->second.get().surface) SDL_FreeSurface(s);
+        it = jobs_.erase(it);
+    }
+    for (const std::string& p : paths) {
+        if (ContentPathProblem(p) || jobs_.count(p)) continue;
+        std::string full = Join(root, p);
+        auto size = drawn.find(p);
+        SDL_Point at = size == drawn.end() ? SDL_Point{0, 0} : size->second;
+        jobs_[p] = std::async(std::launch::async, [full, at] {
+            // A few at a time: a screen of large pictures does not hold all of them at full size at once.
+            static std::counting_semaphore<> decoders(2);
+            decoders.acquire();
+            DecodedPicture d = DecodePicture(SDL_RWFromFile(full.c_str(), "rb"));
+            // Halved here, as SpriteAsset::Texture would, so that the full size never waits for its turn.
+            for (int k = ShrinkFor(d.fullSize, at.x, at.y); d.surface && d.shrink < k; d.shrink *= 2) {
+                SDL_Surface* half = Half(d.surface);
+                if (!half) break;
+                SDL_FreeSurface(d.surface);
+                d.surface = half;
+            }
+            decoders.release();
+            // SDL keeps each thread's error text until the thread says it is done; this one ends now.
+            SDL_TLSCleanup();
+            return d;
+        });
+    }
+}
+
+std::optional<DecodedPicture> Prefetch::Take(const std::string& path) {
+    auto it = jobs_.find(path);
+    if (it == jobs_.end()) return std::nullopt;
+    DecodedPicture d = it->second.get();
+    jobs_.erase(it);
+    return d;
+}
+
+std::vector<std::string> ScenePictures(const nlohmann::json& scene) {
+    std::vector<std::string> out;
+    if (scene.contains("backgroundImage") && scene["backgroundImage"].is_string())
+        out.push_back(scene["backgroundImage"].get<std::string>());
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
+        if (!o.is_object()) return;
+        if (auto img = o.find("image"); img != o.end() && img->is_object())
+            if (auto sp = img->find("sprite"); sp != img->end() && sp->is_string())
+                out.push_back(sp->get<std::string>());
+        if (auto kids = o.find("children"); kids != o.end() && kids->is_array())
+            for (auto& k : *kids) walk(k);
     };
+    if (auto objs = scene.find("objects"); objs != scene.end() && objs->is_array())
+        for (auto& o : *objs) walk(o);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+std::map<std::string, SDL_Point> ScenePictureSizes(const nlohmann::json& scene, float canvasScale) {
+    std::map<std::string, SDL_Point> out;
+    std::set<std::string> unknown;
+    // scale: the product of the ancestors' scales; free: no ancestor lays its children out in cells.
+    std::function<void(const nlohmann::json&, Vec2, bool)> walk = [&](const nlohmann::json& o, Vec2 scale,
+                                                                      bool free) {
+        if (!o.is_object()) return;
+        auto number = [](const nlohmann::json& a, size_t i, float fallback) {
+            return a.is_array() && a.size() > i && a[i].is_number() ? a[i].get<float>() : fallback;
+        };
+        const nlohmann::json none;
+        const nlohmann::json& sc = o.contains("scale") ? o["scale"] : none;
+        scale = {scale.x * number(sc, 0, 1), scale.y * number(sc, 1, 1)};
+        if (auto img = o.find("image"); img != o.end() && img->is_object())
+            if (auto sp = img->find("sprite"); sp != img->end() && sp->is_string()) {
+                const std::string path = sp->get<std::string>();
+                const nlohmann::json& size = o.contains("size") ? o["size"] : none;
+                bool sliced =
+                    img->contains("slice") && (*img)["slice"].is_number() && (*img)["slice"].get<float>() > 0;
+                bool stretches = o.contains("stretch") && o["stretch"] == true;
+                if (!free || sliced || stretches) {
+                    unknown.insert(path);
+                } else {
+                    // As the renderer asks for it: at rest, whatever animations do to the scale.
+                    int w = static_cast<int>(std::ceil(std::fabs(number(size, 0, 100)) *
+                                                       std::max(1.0f, std::fabs(scale.x)) * canvasScale));
+                    int h = static_cast<int>(std::ceil(std::fabs(number(size, 1, 100)) *
+                                                       std::max(1.0f, std::fabs(scale.y)) * canvasScale));
+                    SDL_Point& at = out[path];
+                    at = {std::max(at.x, w), std::max(at.y, h)};
+                }
+            }
+        if (auto l = o.find("layout"); l != o.end() && l->is_object() && l->value("type", "grid") == "grid")
+            free = false;
+        if (auto kids = o.find("children"); kids != o.end() && kids->is_array())
+            for (auto& k : *kids) walk(k, scale, free);
+    };
+    if (auto objs = scene.find("objects"); objs != scene.end() && objs->is_array())
+        for (auto& o : *objs) walk(o, {1, 1}, true);
+    for (const std::string& p : unknown) out.erase(p);
+    return out;
+}
+
+Sprite Assets::GetSprite(const std::string& path) {
+    if (path.empty()) return nullptr;
+    if (auto live = sprites_[path].lock()) return live;
+    auto made = std::make_shared<SpriteAsset>(*this, path);
+    sprites_[path] = made;
+    return made;
+}
+
+Clip Assets::GetClip(const std::string& path) {
+    if (path.empty()) return nullptr;
+    if (auto live = clips_[path].lock()) return live;
+    auto made = std::make_shared<ClipAsset>(*this, path);
+    clips_[path] = made;
+    return made;
+}
+
+TTF_Font* Assets::GetFont(const std::string& path, int pixelSize) {
+    auto key = std::make_pair(path, pixelSize);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    TTF_Font* f = nullptr;
+    if (SDL_RWops* rw = Open(path)) f = TTF_OpenFontRW(rw, 1, pixelSize);
+    if (!f) ReportFault(path + ": font: cannot be opened");
+    fonts_[key] = f;
+    return f;
+}
+
+void Assets::ReportFault(const std::string& message) {
+    if (onFault)
+        onFault(message);
+    else
+        std::cerr << "fault: " << message << "\n";
+}
+
+void Assets::DropFonts() {
+    for (auto& [k, f] : fonts_)
+        if (f) TTF_CloseFont(f);
+    fonts_.clear();
+}
+
+Assets::~Assets() {
+    DropFonts();
+}
+
+SpriteAsset::~SpriteAsset() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+SDL_Surface* SpriteAsset::Surface() {
+    if (surface_ || failed_) return surface_;
+    std::optional<DecodedPicture> d = assets_->TakePrefetched(path_);
+    if (!d) d = DecodePicture(assets_->Open(path_));
+    surface_ = d->surface;
+    surfaceShrink_ = d->shrink;
+    if (surface_) {
+        size_ = d->fullSize;
+        opaque_ = !SDL_ISPIXELFORMAT_ALPHA(surface_->format->format);
+    } else {
+        failed_ = true;
+        assets_->ReportFault(path_ + ": picture: " + d->problem);
+    }
+    return surface_;
+}
+
+void SpriteAsset::DropTexture() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    textureOwner_ = nullptr;
+    textureShrink_ = 1;
+}
+
+void Assets::DropTextures() {
+    for (auto& [path, weak] : sprites_)
+        if (auto s = weak.lock()) s->DropTexture();
+}
+
+SDL_Point SpriteAsset::PixelSize() {
+    if (size_.x == 0 && !failed_) Surface();
+    return size_;
+}
+
+SDL_Texture* SpriteAsset::Texture(SDL_Renderer* renderer, int drawnW, int drawnH) {
     // A texture with at least the detail asked for serves as it is.
-    if (texture_ && textureOwner_ == renderer && textureShrink_ <= shrinkFor(size_)) return texture_;
+    if (texture_ && textureOwner_ == renderer && textureShrink_ <= ShrinkFor(size_, drawnW, drawnH))
+        return texture_;
     DropTexture();
     SDL_Surface* s = Surface();
     if (!s) return nullptr;
-    size_ = {s->w, s->h};
-    int shrink = shrinkFor(size_);
+    int shrink = ShrinkFor(size_, drawnW, drawnH);
+    if (surfaceShrink_ > shrink) {
+        // Prefetched for a smaller use than it has: decoded again, in full.
+        SDL_FreeSurface(surface_);
+        surface_ = nullptr;
+        surfaceShrink_ = 1;
+        DecodedPicture d = DecodePicture(assets_->Open(path_));
+        if (!d.surface) {
+            failed_ = true;
+            assets_->ReportFault(path_ + ": picture: " + d.problem);
+            return nullptr;
+        }
+        surface_ = s = d.surface;
+    }
+    textureShrink_ = surfaceShrink_;
     SDL_Surface* up = s;
-    for (int k = 1; k < shrink; k *= 2) {
+    for (int k = surfaceShrink_; k < shrink; k *= 2) {
         SDL_Surface* half = Half(up);
         if (!half) break;
         if (up != s) SDL_FreeSurface(up);
         up = half;
         textureShrink_ = k * 2;
     }
-    if (up == s) textureShrink_ = 1;
     texture_ = SDL_CreateTextureFromSurface(renderer, up);
     textureOwner_ = renderer;
     if (up != s) SDL_FreeSurface(up);

@@ -42,6 +42,7 @@ class SpriteAsset {
     SDL_Texture* texture_ = nullptr;
     SDL_Renderer* textureOwner_ = nullptr;
     SDL_Point size_{0, 0};
+    int surfaceShrink_ = 1;  // surface_ holds the picture at 1/surfaceShrink_ of size_
     int textureShrink_ = 1;
     bool failed_ = false;
     bool opaque_ = false;
@@ -76,6 +77,8 @@ constexpr long long kMaxPicturePixels = 4096LL * 4096;
 struct DecodedPicture {
     SDL_Surface* surface = nullptr;  // the caller owns it
     std::string problem;             // empty when surface is set
+    SDL_Point fullSize{0, 0};        // the picture's own size
+    int shrink = 1;                  // surface holds it at 1/shrink of that (a prefetch for a small use)
 };
 // Why the picture rw holds may not be decoded, or "" when it may; leaves rw where it was.
 std::string PictureProblem(SDL_RWops* rw);
@@ -90,7 +93,11 @@ class Prefetch {
     Prefetch(const Prefetch&) = delete;
     Prefetch& operator=(const Prefetch&) = delete;
     ~Prefetch();
-    void Start(const std::string& root, const std::vector<std::string>& paths);
+    // drawn: the largest size in window pixels each picture is drawn at, where it is known; such a
+    // picture is kept at that detail (see SpriteAsset::Texture), so that a screen of large files does not
+    // hold them all at full size at once.
+    void Start(const std::string& root, const std::vector<std::string>& paths,
+               const std::map<std::string, SDL_Point>& drawn = {});
     // The decoded picture (the caller owns its surface), or nullopt when it was not asked for.
     std::optional<DecodedPicture> Take(const std::string& path);
 
@@ -100,6 +107,9 @@ class Prefetch {
 
 // The pictures a scene file shows (its background and every image widget), to prefetch.
 std::vector<std::string> ScenePictures(const nlohmann::json& scene);
+// Of those, the ones whose drawn size the file tells (at this canvas scale): the largest size in window
+// pixels each is drawn at, at rest. Left out: nine-slices, the cells of grids and whatever stretches.
+std::map<std::string, SDL_Point> ScenePictureSizes(const nlohmann::json& scene, float canvasScale);
 
 // Everything read from the content folder goes through here, by path relative to it, through SDL_RWops so
 // that the content may live inside an application package.
@@ -117,6 +127,9 @@ class Assets {
     Sprite GetSprite(const std::string& path);  // "" or null gives none
     Clip GetClip(const std::string& path);
     TTF_Font* GetFont(const std::string& path, int pixelSize);
+    // Closes every font (they are opened again when asked for): the sizes a screen laid its texts out at
+    // are seldom those of the next, and each keeps its own glyph cache.
+    void DropFonts();
 
     // A read-only content record of type T, parsed once by T::FromJson(json, file, assets) and shared by
     // path.
@@ -130,8 +143,8 @@ class Assets {
         return made;
     }
 
-    void Prefetch(const std::vector<std::string>& paths) {
-        if (prefetchPictures) prefetch_->Start(root_, paths);
+    void Prefetch(const std::vector<std::string>& paths, const std::map<std::string, SDL_Point>& drawn = {}) {
+        if (prefetchPictures) prefetch_->Start(root_, paths, drawn);
     }
     bool prefetchPictures = true;  // off for tools that read scenes but never show them
     void Adopt(std::shared_ptr<class Prefetch> p) { prefetch_ = std::move(p); }

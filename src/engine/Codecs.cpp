@@ -28,32 +28,28 @@ SDL_Surface* DecodePng(const std::vector<unsigned char>& bytes, std::string& why
         why = stbi_failure_reason() ? stbi_failure_reason() : "not a picture";
         return nullptr;
     }
-    const int want = comp == 2 || comp == 4 ? 4 : 3;
-    unsigned char* px = stbi_load_from_memory(bytes.data(), len, &w, &h, &comp, want);
+    const bool alpha = comp == 2 || comp == 4;
+    unsigned char* px = stbi_load_from_memory(bytes.data(), len, &w, &h, &comp, 4);
     if (!px) {
         why = stbi_failure_reason() ? stbi_failure_reason() : "broken";
         return nullptr;
     }
-    // In the renderer's own order (ARGB8888, or RGB888 without alpha), so that making a texture of it is
-    // a copy and drawing it needs no conversion per pixel.
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(
-        0, w, h, 32, want == 4 ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888);
-    if (s) {
-        for (int y = 0; y < h; ++y) {
-            const unsigned char* in = px + static_cast<size_t>(y) * w * want;
-            auto* out =
-                reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
-            if (want == 4)
-                for (int x = 0; x < w; ++x, in += 4)
-                    out[x] = (Uint32{in[3]} << 24) | (Uint32{in[0]} << 16) | (Uint32{in[1]} << 8) | in[2];
-            else
-                for (int x = 0; x < w; ++x, in += 3)
-                    out[x] = 0xFF000000u | (Uint32{in[0]} << 16) | (Uint32{in[1]} << 8) | in[2];
-        }
-    } else {
-        why = SDL_GetError();
+    // In place into the renderer's own order (ARGB8888, or RGB888 without alpha), so that making a texture
+    // of it is a copy and drawing it needs no conversion per pixel.
+    auto* p32 = reinterpret_cast<Uint32*>(px);
+    for (size_t i = 0, n = static_cast<size_t>(w) * h; i < n; ++i) {
+        const unsigned char* q = px + 4 * i;
+        p32[i] = (Uint32{q[3]} << 24) | (Uint32{q[0]} << 16) | (Uint32{q[1]} << 8) | q[2];
     }
-    stbi_image_free(px);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+        px, w, h, 32, 4 * w, alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888);
+    if (!s) {
+        why = SDL_GetError();
+        stbi_image_free(px);
+        return nullptr;
+    }
+    // The surface owns the decoder's buffer (both allocate with SDL_malloc): no second copy of the pixels.
+    s->flags &= ~SDL_PREALLOC;
     return s;
 }
 

@@ -17,7 +17,9 @@ namespace eng {
 namespace {
 // The part of libcurl the game uses, from the library opened at the first request.
 struct Curl {
+    void* lib;
     CURLcode (*global_init)(long);
+    void (*global_cleanup)();
     CURLM* (*multi_init)();
     CURLMcode (*multi_cleanup)(CURLM*);
     CURLMcode (*multi_add_handle)(CURLM*, CURL*);
@@ -36,9 +38,10 @@ struct Curl {
     void (*mime_free)(curl_mime*);
 };
 
-// Null when the library cannot be opened (said once on stderr); it stays loaded until the program ends.
+// Null when the library cannot be opened (said on stderr).
 const Curl* OpenCurl() {
     static Curl c;
+    c = Curl{};
     void* lib = nullptr;
     for (const char* name : {"libcurl.so.4", "libcurl.so"})
         if ((lib = SDL_LoadObject(name))) break;
@@ -48,7 +51,9 @@ const Curl* OpenCurl() {
                 : nullptr;
         ok = ok && fn;
     };
+    c.lib = lib;
     get(c.global_init, "curl_global_init");
+    get(c.global_cleanup, "curl_global_cleanup");
     get(c.multi_init, "curl_multi_init");
     get(c.multi_cleanup, "curl_multi_cleanup");
     get(c.multi_add_handle, "curl_multi_add_handle");
@@ -67,12 +72,40 @@ const Curl* OpenCurl() {
     get(c.mime_free, "curl_mime_free");
     ok = ok && c.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     if (!ok) std::cerr << "brumelka: web requests cannot be made: libcurl cannot be opened\n";
+    if (!ok && lib) SDL_UnloadObject(lib);
     return ok ? &c : nullptr;
 }
 
-std::shared_future<const Curl*>& CurlLoad() {
-    static std::shared_future<const Curl*> load = std::async(std::launch::async, OpenCurl).share();
+std::shared_future<const Curl*>& CurlSlot() {
+    static std::shared_future<const Curl*> load;
     return load;
+}
+std::shared_future<const Curl*>& CurlLoad() {
+    auto& f = CurlSlot();
+    if (!f.valid()) f = std::async(std::launch::async, OpenCurl).share();
+    return f;
+}
+
+// Transfer handles and request queues hold the library. When the last one goes it is closed again, and
+// with it most of what it brought (some 4 MiB; OpenSSL stays, it cannot be unloaded): the news are asked
+// for once, as the start screen opens, and the rest of the game has no use for it.
+int g_curlUsers = 0;  // transfer handles, request queues and requests waiting for the library
+void HoldCurl() {
+    ++g_curlUsers;
+}
+void CloseCurlIfUnused() {
+    auto& f = CurlSlot();
+    if (g_curlUsers > 0 || !f.valid() || f.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    if (const Curl* c = f.get()) {
+        c->global_cleanup();
+        SDL_UnloadObject(c->lib);
+        f = {};
+    }
+}
+void ReleaseCurl() {
+    --g_curlUsers;
+    CloseCurlIfUnused();
 }
 
 // The library once it is open, or null while it is being opened (or cannot be).
@@ -91,7 +124,10 @@ const Curl* CurlNow() {
 
 Http::~Http() {
     // Requests still held elsewhere are cut loose; they only free their own handles.
-    for (WebRequest* r : waiting_) r->http_ = nullptr;
+    for (WebRequest* r : waiting_) {
+        r->http_ = nullptr;
+        ReleaseCurl();
+    }
     if (!multi_) return;
     const Curl* c = CurlNow();
     for (WebRequest* r : active_) {
@@ -99,6 +135,7 @@ Http::~Http() {
         r->http_ = nullptr;
     }
     c->multi_cleanup(multi_);
+    ReleaseCurl();
 }
 
 size_t WebRequest::Write(char* data, size_t size, size_t n, void* self) {
@@ -120,6 +157,7 @@ std::unique_ptr<WebRequest> Http::PostForm(const std::string& url,
     r->url_ = url;
     r->parts_ = parts;
     CurlLoad();  // starts opening the library
+    HoldCurl();
     waiting_.push_back(r.get());
     Poll();
     return r;
@@ -127,15 +165,13 @@ std::unique_ptr<WebRequest> Http::PostForm(const std::string& url,
 
 void Http::Begin(WebRequest* r) {
     const Curl* c = CurlNow();
-    if (!c || (!multi_ && !(multi_ = c->multi_init()))) {
-        r->result_ = WebRequest::Result::ConnectionError;
-        return;
-    }
-    CURL* e = c->easy_init();
+    if (c && !multi_ && (multi_ = c->multi_init())) HoldCurl();
+    CURL* e = c && multi_ ? c->easy_init() : nullptr;
     if (!e) {
         r->result_ = WebRequest::Result::ConnectionError;
         return;
     }
+    HoldCurl();
     r->easy_ = e;
     curl_mime* mime = c->mime_init(e);
     r->mime_ = mime;
@@ -157,13 +193,18 @@ void Http::Begin(WebRequest* r) {
     c->easy_setopt(e, CURLOPT_PRIVATE, r);
     if (c->multi_add_handle(multi_, e) != CURLM_OK) {
         r->result_ = WebRequest::Result::ConnectionError;
+        r->FreeHandles();
         return;
     }
     active_.push_back(r);
 }
 
 void Http::Remove(WebRequest* r) {
-    waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), r), waiting_.end());
+    if (std::find(waiting_.begin(), waiting_.end(), r) != waiting_.end()) {
+        waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), r), waiting_.end());
+        ReleaseCurl();
+        return;
+    }
     if (std::find(active_.begin(), active_.end(), r) == active_.end()) return;
     active_.erase(std::remove(active_.begin(), active_.end(), r), active_.end());
     CurlNow()->multi_remove_handle(multi_, r->easy_);
@@ -173,9 +214,15 @@ void Http::Poll() {
     if (!waiting_.empty() && !CurlLoading()) {
         std::vector<WebRequest*> starting;
         starting.swap(waiting_);
-        for (WebRequest* r : starting) Begin(r);
+        for (WebRequest* r : starting) {
+            Begin(r);
+            ReleaseCurl();  // the request's own hold, if it started, is its transfer handle now
+        }
     }
-    if (active_.empty()) return;
+    if (active_.empty()) {
+        LetGo();
+        return;
+    }
     const Curl* c = CurlIfReady();
     int running = 0;
     c->multi_perform(multi_, &running);
@@ -199,15 +246,35 @@ void Http::Poll() {
             r->body_ = ValidUtf8(r->body_);
         }
         Remove(r);
+        r->FreeHandles();
     }
+    if (active_.empty()) LetGo();
 }
 
-WebRequest::~WebRequest() {
-    if (http_ && !done()) http_->Remove(this);
+void Http::LetGo() {
+    if (!waiting_.empty() || !active_.empty()) return;
+    // A library that finished opening after the last request went is closed now.
+    if (!multi_) return CloseCurlIfUnused();
+    CurlNow()->multi_cleanup(multi_);
+    multi_ = nullptr;
+    ReleaseCurl();
+}
+
+void WebRequest::FreeHandles() {
     if (!easy_ && !mime_) return;
     const Curl* c = CurlNow();
     if (mime_) c->mime_free(static_cast<curl_mime*>(mime_));
     if (easy_) c->easy_cleanup(easy_);
+    if (easy_) ReleaseCurl();
+    mime_ = easy_ = nullptr;
+}
+
+WebRequest::~WebRequest() {
+    // A request that is done may outlive its Http; one under way is cut loose when the Http goes.
+    const bool underWay = http_ && !done();
+    if (underWay) http_->Remove(this);
+    FreeHandles();
+    if (underWay) http_->LetGo();
 }
 
 }  // namespace eng

@@ -54,6 +54,7 @@ class WebRequest {
     std::string body_;
     bool overflow_ = false;
     static size_t Write(char* data, size_t size, size_t n, void* self);
+    void FreeHandles();  // once the transfer has ended
 };
 
 // libcurl and what it brings (TLS, Kerberos, LDAP, SSH...) is opened on a worker thread at the first
@@ -79,6 +80,7 @@ class Http {
     std::vector<WebRequest*> waiting_;  // for the library
     void Begin(WebRequest* r);
     void Remove(WebRequest* r);
+    void LetGo();  // the library, when no request needs it
 };
 
 }  // namespace eng

@@ -147,7 +147,8 @@ void World::DoLoadScene(int index) {
 void World::ShowScene(int index, const nlohmann::json& scene) {
     const std::string& file = sceneFiles_.at(index);
     // The new scene's pictures decode on worker threads while the old scene goes.
-    assets.Prefetch(ScenePictures(scene));
+    assets.Prefetch(ScenePictures(scene), ScenePictureSizes(scene, camera.Scale()));
+    assets.DropFonts();
     // A press that belongs to the screen that goes reaches nothing on the new one: neither the finger still
     // down nor the rest of a double tap.
     pressedButton_ = nullptr;
