@@ -90,12 +90,16 @@ std::shared_future<const Curl*>& CurlLoad() {
 // with it most of what it brought (some 4 MiB; OpenSSL stays, it cannot be unloaded): the news are asked
 // for once, as the start screen opens, and the rest of the game has no use for it.
 int g_curlUsers = 0;  // transfer handles, request queues and requests waiting for the library
+// A transfer cut off under way may leave libcurl's resolver thread running in the library: from then on
+// it stays open.
+bool g_curlKept = false;
 void HoldCurl() {
     ++g_curlUsers;
 }
 void CloseCurlIfUnused() {
     auto& f = CurlSlot();
-    if (g_curlUsers > 0 || !f.valid() || f.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    if (g_curlUsers > 0 || g_curlKept || !f.valid() ||
+        f.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return;
     if (const Curl* c = f.get()) {
         c->global_cleanup();
@@ -133,6 +137,7 @@ Http::~Http() {
     for (WebRequest* r : active_) {
         c->multi_remove_handle(multi_, r->easy_);
         r->http_ = nullptr;
+        g_curlKept = true;
     }
     c->multi_cleanup(multi_);
     ReleaseCurl();
@@ -208,6 +213,7 @@ void Http::Remove(WebRequest* r) {
     if (std::find(active_.begin(), active_.end(), r) == active_.end()) return;
     active_.erase(std::remove(active_.begin(), active_.end(), r), active_.end());
     CurlNow()->multi_remove_handle(multi_, r->easy_);
+    if (!r->done()) g_curlKept = true;
 }
 
 void Http::Poll() {
