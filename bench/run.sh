@@ -41,7 +41,7 @@ ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 cpu_over() {
   local t0 t1
   t0=$(ticks "$1"); sleep "$idle"; t1=$(ticks "$1")
-  awk -v d=$((t1 - t0)) -v hz="$(getconf CLK_TCK)" -v s="$idle" 'BEGIN { printf "%.1f", 100 * d / hz / s }'
+  awk -v d=$((t1 - t0)) -v hz="$(getconf CLK_TCK)" -v s="$idle" 'BEGIN { printf "%.1f\n", 100 * d / hz / s }'
 }
 # Clicks the centre of an object, found in a headless dump of the same screen at the window's size.
 click() {
