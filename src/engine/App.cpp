@@ -7,6 +7,7 @@
 #include <chrono>
 #include <iostream>
 
+#include "Camera.h"
 #include "Damage.h"
 #include "Driver.h"
 #include "Format.h"
@@ -250,9 +251,16 @@ int RunApp(const AppOptions& o) {
         nlohmann::json list = files.ReadJson("scenes/scenes.json");
         if (list.is_array() && !list.empty() && list[0].is_string()) {
             const std::string first = list[0].get<std::string>();
-            early->Start(o.content, ScenePictures(ExpandSceneIncludes(
-                                        files.ReadJson(first), first,
-                                        [&](const std::string& part) { return files.ReadJson(part); })));
+            nlohmann::json scene = ExpandSceneIncludes(
+                files.ReadJson(first), first, [&](const std::string& part) { return files.ReadJson(part); });
+            // The window opens at 1280 x 720 (the whole screen's size is known only once SDL is up): its
+            // pictures are made ready at the detail that size shows.
+            Camera at;
+            at.screenW = o.headless ? o.width : 1280;
+            at.screenH = o.headless ? o.height : 720;
+            std::map<std::string, SDL_Point> drawn;
+            if (o.headless || !o.fullscreen) drawn = ScenePictureSizes(scene, at.Scale());
+            early->Start(o.content, ScenePictures(scene), drawn);
         }
     } catch (const std::exception&) {
         // Boot reports a broken scene list.
