@@ -22,13 +22,18 @@ void Renderer::Draw(World& world, const std::vector<SDL_Rect>& areas) {
     world.camera.screenH = h;
     world.LayoutPass();
     Color bg = world.background();
+    bool opaque = false;
+    SDL_Texture* back = Background(world, w, h, opaque);
     for (const SDL_Rect& area : areas) {
         // Clipped, each blit touches only the pixels of the area (SDL_RenderClear would ignore the clip).
         SDL_RenderSetClipRect(r_, &area);
-        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
-        SDL_RenderFillRect(r_, &area);
-        DrawBackground(world, w, h);
+        // Under an opaque background picture the colour would never show.
+        if (!opaque) {
+            SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
+            SDL_RenderFillRect(r_, &area);
+        }
+        if (back) SDL_RenderCopy(r_, back, nullptr, nullptr);
         for (auto& root : world.roots()) DrawObject(world, *root);
     }
     SDL_RenderSetClipRect(r_, nullptr);
@@ -38,32 +43,48 @@ Renderer::~Renderer() {
     if (bgCache_) SDL_DestroyTexture(bgCache_);
 }
 
-void Renderer::DrawBackground(World& world, int w, int h) {
+SDL_Texture* Renderer::Background(World& world, int w, int h, bool& opaque) {
+    opaque = false;
     const Sprite& bg = world.backgroundImage();
-    if (!bg || w <= 0 || h <= 0) return;
-    if (bg.get() != bgFor_ || w != bgW_ || h != bgH_ || !bgCache_) {
-        SDL_Texture* tex = bg->Texture(r_);
-        if (!tex) return;
+    if (!bg || w <= 0 || h <= 0) return nullptr;
+    if (bg.get() != bgFor_ || w != bgW_ || h != bgH_ || !bgReady_) {
         if (bgCache_) SDL_DestroyTexture(bgCache_);
-        bgCache_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        bgCache_ = nullptr;
+        bgDirect_ = bgReady_ = false;
         bgFor_ = bg.get(), bgW_ = w, bgH_ = h;
-        if (bgCache_) {
-            SDL_Texture* previous = SDL_GetRenderTarget(r_);
-            SDL_SetRenderTarget(r_, bgCache_);
-            // Cover: the picture fills the window whatever its shape, centred, cut at the long side.
-            SDL_Point px = bg->PixelSize();
-            float k = std::max(static_cast<float>(w) / px.x, static_cast<float>(h) / px.y);
-            SDL_FRect d{(w - px.x * k) / 2, (h - px.y * k) / 2, px.x * k, px.y * k};
-            SDL_SetTextureColorMod(tex, 255, 255, 255);
-            SDL_SetTextureAlphaMod(tex, 255);
-            SDL_RenderCopyF(r_, tex, nullptr, &d);
-            SDL_SetRenderTarget(r_, previous);
-            // An opaque picture covers every pixel: copied, not blended.
-            if (bg->Opaque()) SDL_SetTextureBlendMode(bgCache_, SDL_BLENDMODE_NONE);
-            bg->DropTexture();  // the scaled copy is all that is drawn from now on
+        SDL_Texture* tex = bg->Texture(r_);
+        if (!tex) return nullptr;
+        SDL_Point px = bg->PixelSize();
+        bgReady_ = true;
+        if (px.x == w && px.y == h && bg->Opaque()) {
+            bgDirect_ = true;  // the window's size already: drawn as it is
+        } else {
+            bgCache_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+            if (bgCache_) {
+                SDL_Texture* previous = SDL_GetRenderTarget(r_);
+                SDL_SetRenderTarget(r_, bgCache_);
+                // Cover: the picture fills the window whatever its shape, centred, cut at the long side.
+                float k = std::max(static_cast<float>(w) / px.x, static_cast<float>(h) / px.y);
+                SDL_FRect d{(w - px.x * k) / 2, (h - px.y * k) / 2, px.x * k, px.y * k};
+                SDL_SetTextureColorMod(tex, 255, 255, 255);
+                SDL_SetTextureAlphaMod(tex, 255);
+                SDL_RenderCopyF(r_, tex, nullptr, &d);
+                SDL_SetRenderTarget(r_, previous);
+                // An opaque picture covers every pixel: copied, not blended.
+                if (bg->Opaque()) SDL_SetTextureBlendMode(bgCache_, SDL_BLENDMODE_NONE);
+                bg->DropTexture();  // the scaled copy is all that is drawn from now on
+            }
         }
     }
-    if (bgCache_) SDL_RenderCopy(r_, bgCache_, nullptr, nullptr);
+    SDL_Texture* t = bgCache_;
+    if (bgDirect_ && (t = bg->Texture(r_))) {
+        // The picture may be an image's too, which colours and blends its texture its own way.
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    }
+    opaque = t && bg->Opaque();
+    return t;
 }
 
 void Renderer::DrawObject(World& world, Object& o) {

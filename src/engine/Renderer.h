@@ -24,12 +24,16 @@ class Renderer {
     void DrawObject(World& world, Object& o);
     void DrawImage(World& world, Object& o, Image& img, const SDL_FRect& dst);
     void DrawText(World& world, Object& o, Text& t, const SDL_FRect& dst);
-    void DrawBackground(World& world, int w, int h);
+    // The background picture made ready for this window size (scaled once), to copy over the whole window;
+    // null when there is none. opaque: it covers every pixel.
+    SDL_Texture* Background(World& world, int w, int h, bool& opaque);
     SDL_Renderer* r_;
     // The background scaled once to the window: a plain copy each frame instead of a scaled one.
     SDL_Texture* bgCache_ = nullptr;
     const SpriteAsset* bgFor_ = nullptr;
     int bgW_ = 0, bgH_ = 0;
+    bool bgReady_ = false;
+    bool bgDirect_ = false;  // the picture is the window's size: its own texture is drawn
 };
 
 }  // namespace eng
