@@ -38,7 +38,11 @@ void Physics::Step(World& world, float dt) {
     world_->SetContactListener(nullptr);
     // Each side hears of the other; a collider removed by an earlier callback is skipped.
     for (auto [a, b] : contacts.begun) {
-        for (auto [self, other] : {std::pair{a, b}, std::pair{b, a}}) {
+        for (auto pair : {std::pair{a, b}, std::pair{b, a}}) {
+            // Named, not bound: a lambda may not capture a structured binding before C++20 compilers catch
+            // up.
+            Collider* self = pair.first;
+            Collider* other = pair.second;
             if (std::find(colliders_.begin(), colliders_.end(), self) == colliders_.end()) continue;
             if (std::find(colliders_.begin(), colliders_.end(), other) == colliders_.end()) continue;
             for (auto& comp : self->object()->components())

@@ -215,16 +215,18 @@ A ArgFrom(const nlohmann::json& args, size_t i) {
 struct AtLeast {
     size_t count;
 };
+// A field the scene must set (a template the class copies, an object it cannot do without).
+struct Required {};
 
 struct ClassInfo {
     std::string name;
     std::function<std::unique_ptr<Component>()> make;
     std::map<std::string, std::function<void(Component&, const nlohmann::json&, LoadContext&)>> fields;
     std::map<std::string, std::function<void(Component&, const nlohmann::json&)>> methods;
-    int startOrder = 0;         // lower starts first at a scene load
-    bool inStartScene = false;  // the first scene must hold one (the application's controllers)
-    std::map<std::string, size_t> leastCounts;  // list fields that must be set, with their fewest entries
-    std::function<void()> sceneEnded;           // clears the class-wide state that belongs to a scene
+    int startOrder = 0;                      // lower starts first at a scene load
+    bool inStartScene = false;               // the first scene must hold one (the application's controllers)
+    std::map<std::string, size_t> required;  // fields the scene must set, with the fewest entries of a list
+    std::function<void()> sceneEnded;        // clears the class-wide state that belongs to a scene
 };
 
 // Components are registered in one table by class name.
@@ -262,7 +264,7 @@ class ClassDef {
     template <class E, class C>
     ClassDef& field(const std::string& name, std::vector<E> C::*member, AtLeast least) {
         static_assert(std::is_base_of_v<C, T>);
-        info_.leastCounts[name] = least.count;
+        info_.required[name] = least.count;
         info_.fields[name] = [member, least](Component& c, const nlohmann::json& j, LoadContext& ctx) {
             auto& list = static_cast<T&>(c).*member;
             FieldIO<std::vector<E>>::Read(j, ctx, list);
@@ -271,6 +273,11 @@ class ClassDef {
                          " needed");
         };
         return *this;
+    }
+    template <class F, class C>
+    ClassDef& field(const std::string& name, F C::*member, Required) {
+        info_.required[name] = 0;
+        return field(name, member);
     }
     template <class C, class... A>
     ClassDef& method(const std::string& name, void (C::*fn)(A...)) {

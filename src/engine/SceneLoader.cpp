@@ -339,10 +339,10 @@ void Finish(Build& b) {
         return it->second;
     };
     for (auto& pf : b.fields) {
-        for (auto& [name, least] : pf.info->leastCounts)
+        for (auto& [name, least] : pf.info->required)
             if (!pf.fields || !pf.fields->contains(name))
-                w.ReportFault(b.file + ": " + pf.path + "." + name + ": not set; at least " +
-                              std::to_string(least) + " entries needed");
+                w.ReportFault(b.file + ": " + pf.path + "." + name + ": not set" +
+                              (least ? "; at least " + std::to_string(least) + " entries needed" : ""));
         if (!pf.fields) continue;
         for (auto& [name, value] : pf.fields->items()) {
             ctx.where = pf.path + "." + name;

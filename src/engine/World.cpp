@@ -202,8 +202,9 @@ void World::ShowScene(int index, const nlohmann::json& scene) {
     CallSafely(file.c_str(), [&] { SceneLoader::LoadScene(*this, file, scene); });
     // The application's controllers live from the first scene on: without them no later screen works.
     if (index == 0)
-        for (auto& [name, info] : Registry::Get().classes()) {
+        for (auto& [className, info] : Registry::Get().classes()) {
             if (!info.inStartScene) continue;
+            const std::string& name = className;  // a lambda takes a name, not a binding (clang 14)
             bool found = false;
             ForEachComponent(
                 [&](Component& c) { found |= name == c.ClassName() && !c.object()->PendingDestroy(); });
@@ -310,7 +311,8 @@ void World::RunStarts(bool sceneStart) {
                 return reg.StartOrder(*a.first) < reg.StartOrder(*b.first);
             });
         }
-        for (auto& [c, life] : batch) {
+        for (auto& [starting, life] : batch) {
+            Component* c = starting;  // a lambda takes a name, not a binding (clang 14)
             // A component whose object was destroyed before its first frame never starts.
             if (life.expired() || c->object()->PendingDestroy() || c->started_) continue;
             c->started_ = true;
@@ -433,8 +435,10 @@ void World::Frame(float dt) {
     });
     std::stable_sort(live.begin(), live.end(),
                      [](auto& a, auto& b) { return a.first->serial_ < b.first->serial_; });
-    for (auto& [c, life] : live)
+    for (auto& [updating, life] : live) {
+        Component* c = updating;  // a lambda takes a name, not a binding (clang 14)
         if (!life.expired()) CallSafely(c->ClassName(), [&] { c->Update(dt); });
+    }
     // 5. web requests, then sequences
     http.Poll();
     RunSequences();

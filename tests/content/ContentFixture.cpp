@@ -142,7 +142,8 @@ void WriteGoodContent(const fs::path& root) {
                {"txtClip", "snd/txt.wav"},
                {"imageTxt", "img/txt.png"}});
 
-    json memo = {{"panels", {"Canvas/panel0", "Canvas/panel1", "Canvas/panel2", "Canvas/panel3"}}},
+    json memo = {{"panels", {"Canvas/panel0", "Canvas/panel1", "Canvas/panel2", "Canvas/panel3"}},
+                 {"btnPrefab", "Star"}},
          slowa = {{"btnMenu", {"Canvas/btnMenu0", "Canvas/btnMenu1"}}, {"slowaClip", "snd/txt.wav"}},
          sylaby = {{"btnSylaby", {"Canvas/syl0", "Canvas/syl1", "Canvas/syl2"}},
                    {"btnImg", {"Canvas/ans0", "Canvas/ans1", "Canvas/ans2"}}},

@@ -21,7 +21,7 @@ void MemoManager::Register() {
     RegisterShared(def);
     RegisterPacks(def, "memo", kMemoPacks);
     def.field("memoClip", &MemoManager::memoClip)
-        .field("btnPrefab", &MemoManager::btnPrefab)
+        .field("btnPrefab", &MemoManager::btnPrefab, eng::Required{})
         .field("panels", &MemoManager::panels, eng::AtLeast{4})
         .field("txtPuzzleMatch", &MemoManager::txtPuzzleMatch)
         .field("txtTime", &MemoManager::txtTime)
@@ -103,6 +103,8 @@ void MemoManager::SetPanel(int number) {
 }
 
 void MemoManager::CreateMemoPanel(int panelNumber, int elements) {
+    // A tile template the scene does not give was a fault as the scene loaded: the board stays empty.
+    if (!btnPrefab) return;
     SetPlanszaNrTxt();
     SetPuzzleMatchTxt(machPair);
     for (eng::Object* tile : respawnsBtnPrefab) world().Destroy(tile);

@@ -1,0 +1,350 @@
+// The soak: seeded random input over every screen of the real game with the default content, with the
+// game's invariants checked after every event. Built with the sanitizers it is the long run before a release
+// (scripts/soak.sh); a short slice runs with the tests.
+//
+//   brumelka_soak EVENTS SEED [--content DIR] [--run-length N] [--quiet]
+//
+// Each run of the game plays at most --run-length events (default 20000) from a seed of its own; the seed of
+// a run is printed as it starts, so `brumelka_soak K RUNSEED` replays that run from its first event.
+// A broken invariant prints the run's seed and the event, and the exit status is 1; a sanitizer report
+// prints them too before the program dies.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BtnMemoPrefab.h"
+#include "Draggable.h"
+#include "Driver.h"
+#include "Managers/GameManager.h"
+#include "Managers/MemoManager.h"
+#include "Managers/ZwrotyManager.h"
+#include "MenuBtn/BtnCloseApp.h"
+#include "Registration.h"
+#include "Widgets.h"
+#include "World.h"
+
+#ifndef BRUMELKA_CONTENT
+#define BRUMELKA_CONTENT "content"
+#endif
+
+namespace {
+
+// Where the soak is, for the report of a sanitizer that ends the program.
+struct Position {
+    unsigned long long runSeed = 0;
+    long long event = -1;
+    const char* what = "";
+} g_at;
+
+void SayWhere() {
+    std::fprintf(stderr,
+                 "soak: stopped in the run seeded %llu at event %lld (%s); replay: brumelka_soak %lld %llu\n",
+                 g_at.runSeed, g_at.event, g_at.what, g_at.event + 1, g_at.runSeed);
+}
+
+struct Options {
+    long long events = 10000;
+    unsigned long long seed = 1;
+    std::string content = BRUMELKA_CONTENT;
+    long long runLength = 20000;
+    bool quiet = false;
+    bool trace = false;  // each event as it is played, for a replay
+};
+
+// The screen shapes the game is played at: 16:9, 4:3 and 20:9, small so that a drawn frame is cheap.
+constexpr int kShapes[][2] = {{480, 270}, {400, 300}, {600, 270}};
+
+class Run {
+  public:
+    Run(const Options& o, unsigned long long seed) : trace_(o.trace), rng_(seed), world_(o.content) {
+        const auto& shape = kShapes[seed % 3];
+        driver_ = std::make_unique<eng::Headless>(world_, shape[0], shape[1]);
+        // One run in three draws every frame as the window does (where something changed), pictures decoded
+        // ahead on worker threads as the game does; the others only play, which is three times faster.
+        driver_->drawFrames = seed % 3 == 0;
+        world_.assets.prefetchPictures = driver_->drawFrames;
+        world_.faultsToStderr = false;
+        world_.Seed(seed);
+        world_.http.endpointOverride = "https://127.0.0.1:1/register.php";  // nothing listens there
+        world_.Boot();
+    }
+    ~Run() { driver_.reset(); }
+
+    // One random event; false when the game has quit.
+    bool Event() {
+        if (world_.quitRequested()) return false;
+        const int kind = Pick(100);
+        if (kind < 40) {
+            g_at.what = "tap";
+            TapSomething();
+        } else if (kind < 55) {
+            g_at.what = "drag";
+            DragSomething();
+        } else if (kind < 75) {
+            g_at.what = "press";
+            PressAnywhere();
+        } else if (kind < 92) {
+            g_at.what = "wait";
+            int frames = 1 + Pick(Pick(10) == 0 ? 240 : 30);
+            Trace("wait %d frames", frames);
+            driver_->Frames(frames);
+        } else {
+            g_at.what = "scene load";
+            // Now and then an index out of range, which the world refuses.
+            int index = Pick(20) == 0 ? world_.sceneCount() + Pick(3) - 1 : Pick(world_.sceneCount());
+            Trace("load scene %d", index);
+            world_.LoadScene(index);
+            driver_->Frames(1);
+        }
+        return !world_.quitRequested();
+    }
+
+    // Empty when every invariant holds, or what is broken.
+    std::string Broken() {
+        if (trace_)
+            world_.ForEachComponent([&](eng::Component& c) {
+                if (auto* d = dynamic_cast<brumelka::Draggable*>(&c)) {
+                    eng::Vec3 p = d->object()->WorldPosition();
+                    Trace("  %s at %.0f %.0f, home %.0f %.0f%s%s%s", d->object()->Path().c_str(), p.x, p.y,
+                          d->startPosition.x, d->startPosition.y, d->isDragged ? ", held" : "",
+                          d->onPosicion ? ", placed" : "", d->canByDragged ? "" : ", locked");
+                }
+            });
+        using brumelka::GameManager;
+        if (world_.CountObjectsOfType<GameManager>() != 1)
+            return std::to_string(world_.CountObjectsOfType<GameManager>()) + " application controllers";
+        if (world_.sceneIndex() < 0 || world_.sceneIndex() >= world_.sceneCount())
+            return "scene index " + std::to_string(world_.sceneIndex()) + " of " +
+                   std::to_string(world_.sceneCount());
+        std::string broken;
+        world_.ForEachObject([&](eng::Object& o) {
+            if (!broken.empty() || o.PendingDestroy()) return;
+            eng::Vec3 p = o.WorldPosition();
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(o.size.x) ||
+                !std::isfinite(o.size.y))
+                broken = o.Path() + " is not at a finite place";
+        });
+        if (!broken.empty()) return broken;
+        if (auto* memo = world_.FindObjectOfType<brumelka::MemoManager>()) {
+            int tiles = world_.CountObjectsOfType<brumelka::BtnMemoPrefab>();
+            if (memo->machPair < 0 || memo->machPair > memo->elementNumber / 2)
+                return "memory: " + std::to_string(memo->machPair) + " pairs found on a board of " +
+                       std::to_string(memo->elementNumber);
+            if (tiles > memo->elementNumber)
+                return "memory: " + std::to_string(tiles) + " tiles on a board of " +
+                       std::to_string(memo->elementNumber);
+        }
+        // While the board pops in the pieces wait where they are; they are home by the frame after it ends.
+        auto* phrases = world_.FindObjectOfType<brumelka::ZwrotyManager>();
+        const bool settled = phrases && !phrases->isReScale && phrasesSettled_;
+        phrasesSettled_ = phrases && !phrases->isReScale;
+        if (settled) {
+            world_.ForEachComponent([&](eng::Component& c) {
+                auto* d = dynamic_cast<brumelka::Draggable*>(&c);
+                if (!broken.empty() || !d || d->object()->PendingDestroy() ||
+                    !d->object()->ActiveInHierarchy())
+                    return;
+                eng::Vec3 p = d->object()->WorldPosition();
+                float away = std::hypot(p.x - d->startPosition.x, p.y - d->startPosition.y);
+                // A piece is at home, held, or locked on its spot.
+                if (!d->isDragged && !d->onPosicion && away > 1)
+                    broken = "phrases: piece " + d->object()->Path() + " is " + std::to_string(away) +
+                             " units from home, neither held nor placed";
+            });
+            if (!broken.empty()) return broken;
+        }
+        // The default content is sound: anything the game calls a fault is one.
+        // (The refused scene indices are the one fault the soak asks for.)
+        for (; faultsSeen_ < world_.faults().size(); ++faultsSeen_)
+            if (world_.faults()[faultsSeen_].rfind("scenes/scenes.json: no scene ", 0) != 0)
+                return "a fault: " + world_.faults()[faultsSeen_];
+        return "";
+    }
+
+    eng::World& world() { return world_; }
+
+  private:
+    template <class... A>
+    void Trace(const char* format, A... a) {
+        if (!trace_) return;
+        std::printf("  frame %llu scene %d: ", static_cast<unsigned long long>(world_.frame()),
+                    world_.sceneIndex());
+        std::printf(format, a...);
+        std::printf("\n");
+    }
+    int Pick(int n) { return n <= 0 ? 0 : static_cast<int>(rng_() % static_cast<unsigned>(n)); }
+    float Coordinate(float half) { return std::uniform_real_distribution<float>(-half, half)(rng_); }
+    eng::Vec2 Anywhere() {
+        eng::Vec2 ext = world_.camera.VisibleSize();
+        return {Coordinate(ext.x / 2), Coordinate(ext.y / 2)};
+    }
+
+    // The centres of the live objects that a pointer can act on: buttons that can be clicked, and the
+    // phrases' pieces.
+    std::vector<eng::Object*> Targets(bool pieces) {
+        std::vector<eng::Object*> out;
+        world_.ForEachObject([&](eng::Object& o) {
+            if (o.PendingDestroy() || !o.ActiveInHierarchy()) return;
+            if (pieces ? o.Get<brumelka::Draggable>() != nullptr
+                       : (o.Get<eng::Button>() && o.Get<eng::Button>()->Clickable()))
+                out.push_back(&o);
+        });
+        return out;
+    }
+    eng::Vec2 CentreOf(eng::Object* o) {
+        world_.LayoutPass();
+        eng::Vec3 p = o->WorldPosition();
+        return {p.x, p.y};
+    }
+
+    void TapSomething() {
+        auto buttons = Targets(false);
+        if (buttons.empty()) return PressAnywhere();
+        eng::Object* target = buttons[Pick(static_cast<int>(buttons.size()))];
+        // The close button ends the run: tapped now and then, not as often as the rest.
+        if (target->Get<brumelka::BtnCloseApp>() && Pick(10) != 0)
+            target = buttons[Pick(static_cast<int>(buttons.size()))];
+        eng::Vec2 at = CentreOf(target);
+        Trace("tap %s at %.0f %.0f", target->Path().c_str(), at.x, at.y);
+        if (Pick(3) == 0) {
+            // Not always the settled tap of the driver: a child taps again at once.
+            driver_->Press(at);
+            driver_->Release();
+        } else {
+            driver_->TapAt(at);
+        }
+    }
+
+    void DragSomething() {
+        auto pieces = Targets(true);
+        auto buttons = Targets(false);
+        if (pieces.empty() && buttons.empty()) return PressAnywhere();
+        eng::Object* from = !pieces.empty() && Pick(4) != 0 ? pieces[Pick(static_cast<int>(pieces.size()))]
+                                                            : buttons[Pick(static_cast<int>(buttons.size()))];
+        eng::Vec2 a = CentreOf(from);
+        std::vector<eng::Object*> all;
+        world_.ForEachObject([&](eng::Object& o) {
+            if (!o.PendingDestroy() && o.ActiveInHierarchy()) all.push_back(&o);
+        });
+        eng::Vec2 b =
+            Pick(2) == 0 && !all.empty() ? CentreOf(all[Pick(static_cast<int>(all.size()))]) : Anywhere();
+        driver_->AwaitSettledPointer();
+        const int steps = 1 + Pick(12);
+        Trace("drag %s from %.0f %.0f to %.0f %.0f in %d steps", from->Path().c_str(), a.x, a.y, b.x, b.y,
+              steps);
+        driver_->Press(a);
+        for (int i = 1; i <= steps; ++i) {
+            driver_->Move({a.x + (b.x - a.x) * i / steps, a.y + (b.y - a.y) * i / steps});
+        }
+        driver_->Release();
+        driver_->Frames(1);  // a piece let go is home by the next frame
+    }
+
+    void PressAnywhere() {
+        eng::Vec2 at = Anywhere();
+        const int held = Pick(4) == 0 ? Pick(90) : Pick(3);
+        Trace("press at %.0f %.0f for %d frames", at.x, at.y, held);
+        driver_->Press(at);
+        for (int i = 0; i < held; ++i) {
+            if (Pick(3) == 0)
+                driver_->Move(Anywhere());
+            else
+                driver_->Frames(1);
+        }
+        driver_->Release();
+        driver_->Frames(1);
+    }
+
+    bool trace_;
+    std::mt19937_64 rng_;
+    eng::World world_;
+    std::unique_ptr<eng::Headless> driver_;
+    size_t faultsSeen_ = 0;
+    bool phrasesSettled_ = false;
+};
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+    std::vector<std::string> plain;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--content" && i + 1 < argc)
+            o.content = argv[++i];
+        else if (a == "--run-length" && i + 1 < argc)
+            o.runLength = std::atoll(argv[++i]);
+        else if (a == "--quiet")
+            o.quiet = true;
+        else if (a == "--trace")
+            o.trace = true;
+        else if (!a.empty() && a[0] != '-')
+            plain.push_back(a);
+        else
+            return false;
+    }
+    if (plain.size() > 0) o.events = std::atoll(plain[0].c_str());
+    if (plain.size() > 1) o.seed = std::strtoull(plain[1].c_str(), nullptr, 10);
+    return plain.size() <= 2 && o.events >= 0 && o.runLength > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!ParseOptions(argc, argv, o)) {
+        std::fputs("usage: brumelka_soak EVENTS SEED [--content DIR] [--run-length N] [--quiet]\n", stderr);
+        return 2;
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_set_death_callback(SayWhere);
+#endif
+    // Without the sanitizers a crash says where it was too (then dies as it would have).
+    for (int sig : {SIGSEGV, SIGABRT, SIGFPE, SIGBUS})
+        std::signal(sig, [](int s) {
+            SayWhere();
+            std::signal(s, SIG_DFL);
+            std::raise(s);
+        });
+    eng::HeadlessSdl sdl;
+    brumelka::RegisterGameClasses();
+    std::printf("soak: %lld events from seed %llu on %s\n", o.events, o.seed, o.content.c_str());
+    // The first run takes the seed given, so that a run's seed replays it; later runs draw theirs from it.
+    std::mt19937_64 seeds(o.seed);
+    unsigned long long runSeed = o.seed;
+    long long done = 0;
+    int runs = 0;
+    while (done < o.events) {
+        ++runs;
+        g_at = {runSeed, -1, "start"};
+        if (!o.quiet) std::printf("soak: run %d seeded %llu at event %lld\n", runs, runSeed, done);
+        std::fflush(stdout);
+        Run run(o, runSeed);
+        for (long long e = 0; e < o.runLength && done < o.events; ++e, ++done) {
+            g_at.event = e;
+            bool going = run.Event();
+            std::string broken = run.Broken();
+            if (!broken.empty()) {
+                std::printf("soak: FAILED: %s\n", broken.c_str());
+                std::printf(
+                    "soak: in the run seeded %llu at event %lld (%s); replay: brumelka_soak %lld %llu\n",
+                    runSeed, e, g_at.what, e + 1, runSeed);
+                return 1;
+            }
+            if (!going) {
+                ++done;
+                break;
+            }
+        }
+        runSeed = seeds();
+    }
+    std::printf("soak: passed: %lld events in %d runs, no invariant broken\n", done, runs);
+    return 0;
+}
