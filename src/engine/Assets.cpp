@@ -395,6 +395,10 @@ void ClipAsset::Preload() {
         Samples();  // missing: said now
         return;
     }
+    if (!assets_->decodeAhead) {
+        SDL_RWclose(rw);
+        return;
+    }
     // The file is read here; the decoding, a few milliseconds a second of sound, goes to a worker thread.
     decoding_ = std::async(std::launch::async, [bytes = ReadAll(rw)] {
         std::string why;

@@ -144,9 +144,12 @@ class Assets {
     }
 
     void Prefetch(const std::vector<std::string>& paths, const std::map<std::string, SDL_Point>& drawn = {}) {
-        if (prefetchPictures) prefetch_->Start(root_, paths, drawn);
+        if (decodeAhead) prefetch_->Start(root_, paths, drawn);
     }
-    bool prefetchPictures = true;  // off for tools that read scenes but never show them
+    // Pictures and recordings decoded ahead on worker threads. Off, each decodes when it is first needed, on
+    // the caller's thread: for tools that read scenes but never show them, and for runs that want no
+    // work in flight between two steps (the loader fuzz target).
+    bool decodeAhead = true;
     void Adopt(std::shared_ptr<class Prefetch> p) { prefetch_ = std::move(p); }
     std::optional<DecodedPicture> TakePrefetched(const std::string& path) { return prefetch_->Take(path); }
 

@@ -34,7 +34,7 @@ struct Game {
         driver.reset();  // it draws the world it was made for
         world = std::make_unique<eng::World>(BRUMELKA_CONTENT);
         world->faultsToStderr = false;
-        world->assets.prefetchPictures = false;
+        world->assets.decodeAhead = false;
         world->http.endpointOverride = "https://127.0.0.1:1/register.php";  // nothing listens there
         world->Seed(1);
         world->Boot();

@@ -72,7 +72,7 @@ class Run {
         // One run in three draws every frame as the window does (where something changed), pictures decoded
         // ahead on worker threads as the game does; the others only play, which is three times faster.
         driver_->drawFrames = seed % 3 == 0;
-        world_.assets.prefetchPictures = driver_->drawFrames;
+        world_.assets.decodeAhead = driver_->drawFrames;
         world_.faultsToStderr = false;
         world_.Seed(seed);
         world_.http.endpointOverride = "https://127.0.0.1:1/register.php";  // nothing listens there

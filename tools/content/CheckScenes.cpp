@@ -14,7 +14,7 @@ std::vector<std::string> SceneFaultsAsGame(const std::filesystem::path& root) {
     eng::World world(root.string());
     world.headless = true;
     world.faultsToStderr = false;
-    world.assets.prefetchPictures = false;  // nothing is shown: the check decodes each picture once itself
+    world.assets.decodeAhead = false;  // nothing is shown: the check decodes each picture once itself
     world.Seed(1);
     // Read, not played: what a screen does as it starts depends on the phoneme chosen, and the rest of the
     // check reads every phoneme's packs.
