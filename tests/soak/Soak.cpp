@@ -71,7 +71,7 @@ class Run {
         driver_ = std::make_unique<eng::Headless>(world_, shape[0], shape[1]);
         // One run in three draws every frame as the window does (where something changed), pictures decoded
         // ahead on worker threads as the game does; the others only play, which is three times faster.
-        driver_->drawFrames = seed % 3 == 0;
+        driver_->drawFrames = seed / 3 % 3 == 0;
         world_.assets.decodeAhead = driver_->drawFrames;
         world_.faultsToStderr = false;
         world_.Seed(seed);
