@@ -7,6 +7,7 @@
 #include "Math.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iostream>
 #include <semaphore>
@@ -158,17 +159,35 @@ int ShrinkFor(SDL_Point px, int drawnW, int drawnH) {
 Prefetch::~Prefetch() {
     for (auto& [path, job] : jobs_)
         if (SDL_Surface* s = job.get().surface) SDL_FreeSurface(s);
+    for (auto& job : unwanted_)
+        if (SDL_Surface* s = job.get().surface) SDL_FreeSurface(s);
 }
 
 void Prefetch::Start(const std::string& root, const std::vector<std::string>& paths,
                      const std::map<std::string, SDL_Point>& drawn) {
-    // What the last screen asked for and never drew is not wanted any more.
+    auto ready = [](const std::future<DecodedPicture>& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
+    for (auto it = unwanted_.begin(); it != unwanted_.end();) {
+        if (!ready(*it)) {
+            ++it;
+            continue;
+        }
+        if (SDL_Surface* s = it->get().surface) SDL_FreeSurface(s);
+        it = unwanted_.erase(it);
+    }
+    // What the last screen asked for and never drew is not wanted any more; what still decodes is not
+    // waited for.
     for (auto it = jobs_.begin(); it != jobs_.end();) {
         if (std::find(paths.begin(), paths.end(), it->first) != paths.end()) {
             ++it;
             continue;
         }
-        if (SDL_Surface* s = it->second.get().surface) SDL_FreeSurface(s);
+        if (ready(it->second)) {
+            if (SDL_Surface* s = it->second.get().surface) SDL_FreeSurface(s);
+        } else {
+            unwanted_.push_back(std::move(it->second));
+        }
         it = jobs_.erase(it);
     }
     for (const std::string& p : paths) {
@@ -264,6 +283,17 @@ std::map<std::string, SDL_Point> ScenePictureSizes(const nlohmann::json& scene, 
         for (auto& o : *objs) walk(o, {1, 1}, true);
     for (const std::string& p : unknown) out.erase(p);
     return out;
+}
+
+void Assets::Prefetch(const std::vector<std::string>& paths, const std::map<std::string, SDL_Point>& drawn) {
+    if (!decodeAhead) return;
+    std::vector<std::string> needed;
+    for (const std::string& p : paths) {
+        auto it = sprites_.find(p);
+        std::shared_ptr<SpriteAsset> live = it == sprites_.end() ? nullptr : it->second.lock();
+        if (!live || !live->Ready()) needed.push_back(p);
+    }
+    prefetch_->Start(root_, needed, drawn);
 }
 
 Sprite Assets::GetSprite(const std::string& path) {

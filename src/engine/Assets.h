@@ -34,6 +34,10 @@ class SpriteAsset {
     // The picture has no alpha channel (known once it has been decoded).
     bool Opaque() const { return opaque_; }
     void DropTexture();  // before its renderer goes
+    // Nothing needs decoding to draw it: it is on the renderer, decoded, or drawn from a scaled copy that
+    // the renderer keeps (heldElsewhere).
+    bool Ready() const { return texture_ || surface_ || heldElsewhere; }
+    bool heldElsewhere = false;
 
   private:
     Assets* assets_;
@@ -103,6 +107,7 @@ class Prefetch {
 
   private:
     std::map<std::string, std::future<DecodedPicture>> jobs_;
+    std::vector<std::future<DecodedPicture>> unwanted_;  // still decoding; freed once done
 };
 
 // The pictures a scene file shows (its background and every image widget), to prefetch.
@@ -143,9 +148,8 @@ class Assets {
         return made;
     }
 
-    void Prefetch(const std::vector<std::string>& paths, const std::map<std::string, SDL_Point>& drawn = {}) {
-        if (decodeAhead) prefetch_->Start(root_, paths, drawn);
-    }
+    // Pictures that are ready already (a background or a button the last screen showed too) are left out.
+    void Prefetch(const std::vector<std::string>& paths, const std::map<std::string, SDL_Point>& drawn = {});
     // Pictures and recordings decoded ahead on worker threads. Off, each decodes when it is first needed, on
     // the caller's thread: for tools that read scenes but never show them, and for runs that want no
     // work in flight between two steps (the loader fuzz target).

@@ -40,18 +40,29 @@ void Renderer::Draw(World& world, const std::vector<SDL_Rect>& areas) {
 }
 
 Renderer::~Renderer() {
+    ReleaseBackground();
+}
+
+void Renderer::ReleaseBackground() {
     if (bgCache_) SDL_DestroyTexture(bgCache_);
+    bgCache_ = nullptr;
+    bgDirect_ = bgReady_ = false;
+    if (bgFor_) bgFor_->heldElsewhere = false;
+    bgFor_ = nullptr;
 }
 
 SDL_Texture* Renderer::Background(World& world, int w, int h, bool& opaque) {
     opaque = false;
     const Sprite& bg = world.backgroundImage();
-    if (!bg || w <= 0 || h <= 0) return nullptr;
-    if (bg.get() != bgFor_ || w != bgW_ || h != bgH_ || !bgReady_) {
-        if (bgCache_) SDL_DestroyTexture(bgCache_);
-        bgCache_ = nullptr;
-        bgDirect_ = bgReady_ = false;
-        bgFor_ = bg.get(), bgW_ = w, bgH_ = h;
+    if (!bg || w <= 0 || h <= 0) {
+        ReleaseBackground();
+        return nullptr;
+    }
+    if (bg != bgFor_ || w != bgW_ || h != bgH_ || !bgReady_) {
+        ReleaseBackground();
+        // Held here, the picture outlives a change to a screen with the same background: it is neither
+        // decoded again nor scaled again.
+        bgFor_ = bg, bgW_ = w, bgH_ = h;
         SDL_Texture* tex = bg->Texture(r_);
         if (!tex) return nullptr;
         SDL_Point px = bg->PixelSize();
@@ -73,6 +84,7 @@ SDL_Texture* Renderer::Background(World& world, int w, int h, bool& opaque) {
                 // An opaque picture covers every pixel: copied, not blended.
                 if (bg->Opaque()) SDL_SetTextureBlendMode(bgCache_, SDL_BLENDMODE_NONE);
                 bg->DropTexture();  // the scaled copy is all that is drawn from now on
+                bg->heldElsewhere = true;
             }
         }
     }

@@ -27,10 +27,11 @@ class Renderer {
     // The background picture made ready for this window size (scaled once), to copy over the whole window;
     // null when there is none. opaque: it covers every pixel.
     SDL_Texture* Background(World& world, int w, int h, bool& opaque);
+    void ReleaseBackground();
     SDL_Renderer* r_;
     // The background scaled once to the window: a plain copy each frame instead of a scaled one.
     SDL_Texture* bgCache_ = nullptr;
-    const SpriteAsset* bgFor_ = nullptr;
+    Sprite bgFor_;
     int bgW_ = 0, bgH_ = 0;
     bool bgReady_ = false;
     bool bgDirect_ = false;  // the picture is the window's size: its own texture is drawn

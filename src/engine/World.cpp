@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <set>
 
 #include "ContentJson.h"
 #include "ContentPath.h"
@@ -146,8 +147,6 @@ void World::DoLoadScene(int index) {
 
 void World::ShowScene(int index, const nlohmann::json& scene) {
     const std::string& file = sceneFiles_.at(index);
-    // The new scene's pictures decode on worker threads while the old scene goes.
-    assets.Prefetch(ScenePictures(scene), ScenePictureSizes(scene, camera.Scale()));
     assets.DropFonts();
     // A press that belongs to the screen that goes reaches nothing on the new one: neither the finger still
     // down nor the rest of a double tap.
@@ -211,6 +210,40 @@ void World::ShowScene(int index, const nlohmann::json& scene) {
             if (!found) ReportFault(file + ": " + name + ": the start scene has no " + name);
         }
     RunStarts(true);
+    PrefetchShownPictures();
+}
+
+void World::PrefetchShownPictures() {
+    // The screen as built, laid out: its pictures decode on worker threads, each at the size the renderer
+    // will ask for (Renderer::DrawImage: at rest), so that no picture waits at full size for its turn.
+    LayoutPass();
+    const float cs = camera.Scale();
+    std::vector<std::string> paths;
+    std::map<std::string, SDL_Point> drawn;
+    std::set<std::string> whole;  // nine-slices keep every pixel
+    ForEachObject([&](Object& o) {
+        auto* img = o.Get<Image>();
+        if (!img || !img->enabled || !img->sprite || img->sprite->Ready() || !o.ActiveInHierarchy() ||
+            o.PendingDestroy())
+            return;
+        const std::string& path = img->sprite->path();
+        paths.push_back(path);
+        if (img->slice > 0) {
+            whole.insert(path);
+            return;
+        }
+        Vec2 ws = o.WorldScale();
+        int w = static_cast<int>(std::ceil(o.size.x * std::max(1.0f, std::fabs(ws.x)) * cs));
+        int h = static_cast<int>(std::ceil(o.size.y * std::max(1.0f, std::fabs(ws.y)) * cs));
+        SDL_Point& at = drawn[path];
+        at = {std::max(at.x, w), std::max(at.y, h)};
+    });
+    if (backgroundImage_ && !backgroundImage_->Ready()) whole.insert(backgroundImage_->path());
+    paths.insert(paths.end(), whole.begin(), whole.end());
+    for (const std::string& p : whole) drawn.erase(p);
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    assets.Prefetch(paths, drawn);
 }
 
 // ---------------------------------------------------------------- objects

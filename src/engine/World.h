@@ -167,6 +167,7 @@ class World {
     void RunSequences();
     void EndOfFrame();
     void DoLoadScene(int index);
+    void PrefetchShownPictures();
     // The scene file read and its parts put in place; throws ContentFault when it cannot be used at all.
     nlohmann::json ReadScene(const std::string& file);
     nlohmann::json ExpandScene(const nlohmann::json& raw, const std::string& file);
