@@ -14,3 +14,5 @@ ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}" \
   LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -LE load --repeat until-pass:2
+# The benchmark suite once, quickly: it checks that every figure can be taken and asserts no timing.
+bash "$root/bench/run.sh" --quick

@@ -98,9 +98,10 @@ DecodedPicture DecodePicture(SDL_RWops* rw) {
     if (out.problem.empty()) {
         std::string why;
         out.surface = DecodePng(ReadAll(rw), why);
-        if (out.surface)
+        if (out.surface) {
             out.fullSize = {out.surface->w, out.surface->h};
-        else
+            out.opaque = !SDL_ISPIXELFORMAT_ALPHA(out.surface->format->format);
+        } else
             out.problem = "PNG cannot be decoded: " + why;
         return out;
     }
@@ -352,7 +353,7 @@ SDL_Surface* SpriteAsset::Surface() {
     surfaceShrink_ = d->shrink;
     if (surface_) {
         size_ = d->fullSize;
-        opaque_ = !SDL_ISPIXELFORMAT_ALPHA(surface_->format->format);
+        opaque_ = d->opaque;
     } else {
         failed_ = true;
         assets_->ReportFault(path_ + ": picture: " + d->problem);

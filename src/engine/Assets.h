@@ -34,9 +34,9 @@ class SpriteAsset {
     // The picture has no alpha channel (known once it has been decoded).
     bool Opaque() const { return opaque_; }
     void DropTexture();  // before its renderer goes
-    // Nothing needs decoding to draw it: it is on the renderer, decoded, or drawn from a scaled copy that
-    // the renderer keeps (heldElsewhere).
-    bool Ready() const { return texture_ || surface_ || heldElsewhere; }
+    // Nothing needs decoding to draw it: it is on the renderer, decoded, drawn from a scaled copy that the
+    // renderer keeps (heldElsewhere), or cannot be read at all.
+    bool Ready() const { return texture_ || surface_ || heldElsewhere || failed_; }
     bool heldElsewhere = false;
 
   private:
@@ -83,6 +83,7 @@ struct DecodedPicture {
     std::string problem;             // empty when surface is set
     SDL_Point fullSize{0, 0};        // the picture's own size
     int shrink = 1;                  // surface holds it at 1/shrink of that (a prefetch for a small use)
+    bool opaque = false;             // the file has no alpha channel
 };
 // Why the picture rw holds may not be decoded, or "" when it may; leaves rw where it was.
 std::string PictureProblem(SDL_RWops* rw);
