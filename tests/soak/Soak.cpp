@@ -328,6 +328,10 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         Run run(o, runSeed);
         for (long long e = 0; e < o.runLength && done < o.events; ++e, ++done) {
+            if (done > 0 && done % 10000 == 0) {
+                std::printf("soak: %lld events\n", done);
+                std::fflush(stdout);
+            }
             g_at.event = e;
             bool going = run.Event();
             std::string broken = run.Broken();
