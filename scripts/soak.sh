@@ -49,7 +49,8 @@ mkdir -p "$corpus"
 start=$(date +%s)
 per=$(( (fuzz_runs + jobs - 1) / jobs ))
 ( cd "$log" && "$root/build/tests/loader_fuzz/loader_fuzz" -runs="$per" -jobs="$jobs" -workers="$jobs" -timeout=10 \
-    -max_len=16384 -dict="$root/tests/fuzz/loader.dict" "$corpus" "$root/content/scenes" >"$log/fuzz.txt" 2>&1 ) || {
+    -max_len=16384 -dict="$root/tests/fuzz/loader.dict" "$corpus" "$root/content/scenes" \
+    "$root/tests/fuzz/loader_regressions" >"$log/fuzz.txt" 2>&1 ) || {
   echo "the loader fuzz target found a crash:"; grep -ah "ERROR\|SUMMARY\|Test unit written" "$log"/fuzz-*.log | head; exit 1; }
 done_runs=$(grep -ah "^Done [0-9]* runs" "$log"/fuzz-*.log | awk '{s += $2} END {print s + 0}')
 echo "fuzz: $done_runs executions without a crash in $(( $(date +%s) - start )) s"

@@ -250,8 +250,11 @@ std::map<std::string, SDL_Point> ScenePictureSizes(const nlohmann::json& scene, 
     std::function<void(const nlohmann::json&, Vec2, bool)> walk = [&](const nlohmann::json& o, Vec2 scale,
                                                                       bool free) {
         if (!o.is_object()) return;
+        // The scene is not read yet: every number is checked here as the loader checks it.
         auto number = [](const nlohmann::json& a, size_t i, float fallback) {
-            return a.is_array() && a.size() > i && a[i].is_number() ? a[i].get<float>() : fallback;
+            std::optional<double> v =
+                a.is_array() && a.size() > i ? NumberIn(a[i], -kMaxCoordinate, kMaxCoordinate) : std::nullopt;
+            return v ? static_cast<float>(*v) : fallback;
         };
         const nlohmann::json none;
         const nlohmann::json& sc = o.contains("scale") ? o["scale"] : none;
@@ -260,17 +263,19 @@ std::map<std::string, SDL_Point> ScenePictureSizes(const nlohmann::json& scene, 
             if (auto sp = img->find("sprite"); sp != img->end() && sp->is_string()) {
                 const std::string path = sp->get<std::string>();
                 const nlohmann::json& size = o.contains("size") ? o["size"] : none;
-                bool sliced =
-                    img->contains("slice") && (*img)["slice"].is_number() && (*img)["slice"].get<float>() > 0;
+                bool sliced = img->contains("slice") && NumberIn((*img)["slice"], 1e-9, kMaxCoordinate);
                 bool stretches = o.contains("stretch") && o["stretch"] == true;
                 if (!free || sliced || stretches) {
                     unknown.insert(path);
                 } else {
                     // As the renderer asks for it: at rest, whatever animations do to the scale.
-                    int w = static_cast<int>(std::ceil(std::fabs(number(size, 0, 100)) *
-                                                       std::max(1.0f, std::fabs(scale.x)) * canvasScale));
-                    int h = static_cast<int>(std::ceil(std::fabs(number(size, 1, 100)) *
-                                                       std::max(1.0f, std::fabs(scale.y)) * canvasScale));
+                    // Clamped as floats before they become pixel counts: nested scales may make any size.
+                    auto pixels = [&](float extent, float k) {
+                        float v = std::ceil(std::fabs(extent) * std::max(1.0f, std::fabs(k)) * canvasScale);
+                        return v > 0 ? static_cast<int>(std::min(v, 16384.0f)) : 0;
+                    };
+                    int w = pixels(number(size, 0, 100), scale.x);
+                    int h = pixels(number(size, 1, 100), scale.y);
                     SDL_Point& at = out[path];
                     at = {std::max(at.x, w), std::max(at.y, h)};
                 }

@@ -32,9 +32,10 @@ SDL_Rect ScreenRect(const World& world, const Object& o) {
     float scale = world.camera.Scale();
     float w = std::fabs(o.size.x * s.x * scale), h = std::fabs(o.size.y * s.y * scale);
     Vec2 c = world.camera.WorldToScreen(p.x, p.y);
-    int x0 = static_cast<int>(std::floor(c.x - w / 2)) - 1,
-        y0 = static_cast<int>(std::floor(c.y - h / 2)) - 1;
-    int x1 = static_cast<int>(std::ceil(c.x + w / 2)) + 1, y1 = static_cast<int>(std::ceil(c.y + h / 2)) + 1;
+    // Clamped as floats before they become pixels: scales multiply down the tree and may make any size.
+    auto px = [](float v) { return static_cast<int>(std::clamp(std::isnan(v) ? 0.0f : v, -1e8f, 1e8f)); };
+    int x0 = px(std::floor(c.x - w / 2)) - 1, y0 = px(std::floor(c.y - h / 2)) - 1;
+    int x1 = px(std::ceil(c.x + w / 2)) + 1, y1 = px(std::ceil(c.y + h / 2)) + 1;
     return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
 }
 

@@ -107,7 +107,11 @@ void Renderer::DrawObject(World& world, Object& o) {
     float w = o.size.x * s.x * scale, h = o.size.y * s.y * scale;
     Vec2 c = world.camera.WorldToScreen(p.x, p.y);
     SDL_FRect dst{c.x - std::fabs(w) / 2, c.y - std::fabs(h) / 2, std::fabs(w), std::fabs(h)};
-    if (dst.w >= 0.5f && dst.h >= 0.5f) {
+    // Scales multiply down the tree: a rectangle beyond any screen (or not a number at all) is not drawn,
+    // so that no pixel count below is ever made from it.
+    constexpr float kFar = 1e7f;
+    const bool near = std::fabs(dst.x) < kFar && std::fabs(dst.y) < kFar && dst.w < kFar && dst.h < kFar;
+    if (near && dst.w >= 0.5f && dst.h >= 0.5f) {
         if (auto* img = o.Get<Image>(); img && img->enabled) DrawImage(world, o, *img, dst);
         if (auto* t = o.Get<Text>(); t && t->enabled) DrawText(world, o, *t, dst);
     }

@@ -87,7 +87,8 @@ TEST(SceneReading, EachBadValueIsOneFaultAndTheRestOfTheSceneIsBuilt) {
         "scenes/a.json: b.image.slice: a whole number from 0 to 4096 is needed, got 1e+300",
         "scenes/a.json: b.text.text: a text is needed, got 3",
         "scenes/a.json: b.text.align: \"center\" or \"left\" or \"right\" is needed, got \"up\"",
-        "scenes/a.json: c.layout.type: \"grid\" or \"row\" or \"column\" or \"free\" is needed, got \"spiral\"",
+        "scenes/a.json: c.layout.type: \"grid\" or \"row\" or \"column\" or \"free\" is needed, got "
+        "\"spiral\"",
         "scenes/a.json: c.layout.columns: a whole number from 0 to 1000 is needed, got -4",
         "scenes/a.json: c.layout.cell: two or three numbers from 0 to 1e+06 are needed, got [-1,-1]",
         "scenes/a.json: c.layout.aspect: a number from 0.01 to 100 is needed, got 0",
@@ -123,6 +124,24 @@ TEST(SceneReading, EachBadValueIsOneFaultAndTheRestOfTheSceneIsBuilt) {
     EXPECT_EQ(h->clicked, 4);
     EXPECT_NE(l.Faults().find("argument 1: a whole number is needed, got 1e+300"), std::string::npos)
         << l.Faults();
+}
+
+// Scales multiply down the tree: sizes and places far beyond any screen are laid out and drawn as nothing.
+TEST(SceneReading, ScalesThatMultiplyBeyondAnyScreenDrawNothing) {
+    std::string deep = R"({"name": "leaf", "size": [1000000, 1000000], "image": {"color": [1, 2, 3, 255]},
+                          "text": {"text": "far"}})";
+    for (int i = 0; i < 12; ++i)
+        deep = R"({"name": "n)" + std::to_string(i) +
+               R"(", "pos": [1000000, -1000000], "scale": [10000, -10000],
+                   "layout": {"type": "row"}, "children": [)" +
+               deep + "]}";
+    Loaded l(R"({"objects": [)" + deep + "]}");
+    for (int f = 0; f < 3; ++f) {
+        l.driver->drawFrames = true;
+        l.driver->Frames(1);
+    }
+    EXPECT_TRUE(l.driver->Screenshot(l.content.path() + "/far.png"));
+    EXPECT_TRUE(l.world->faults().empty()) << l.Faults();
 }
 
 TEST(SceneReading, ATemplateThatWouldSpawnItselfIsRefused) {
