@@ -1,0 +1,246 @@
+// Each game controller of the scenes: its own fields, the packs of records it names for every phoneme, and
+// what those records must fit in its scene; the counts per phoneme come from here.
+#include <algorithm>
+#include <set>
+
+#include "Checker.h"
+
+namespace brumelka::content::check {
+
+std::optional<int> Checker::ButtonCount(const ManagerUse& use, const char* field) {
+    const json* value = Member(use.fields, field);
+    if (!value || !value->is_array()) {
+        Fault(use.scene, use.label + "." + field,
+              value ? "expected a list of button references, " + Got(*value)
+                    : "not set; a list of button references");
+        return std::nullopt;
+    }
+    // Only the entries that name an object of the scene are buttons the game can show.
+    const std::set<std::string>& objects = sceneObjects_[use.scene];
+    int count = 0;
+    for (std::size_t i = 0; i < value->size(); ++i) {
+        const json& entry = (*value)[i];
+        if (!entry.is_string())
+            Fault(use.scene, Index(use.label + "." + field, i), "expected an object name, " + Got(entry));
+        else if (!objects.count(entry.get<std::string>()))
+            Fault(use.scene, Index(use.label + "." + field, i),
+                  "no object named \"" + entry.get<std::string>() + "\" in the scene");
+        else
+            ++count;
+    }
+    return count;
+}
+
+// The length of an optional list field, or nullopt when it is not set.
+std::optional<int> Checker::OptionalListCount(const ManagerUse& use, const char* field) {
+    const json* value = Member(use.fields, field);
+    if (!value) return std::nullopt;
+    if (!value->is_array()) {
+        Fault(use.scene, use.label + "." + field, "expected a list, " + Got(*value));
+        return std::nullopt;
+    }
+    return static_cast<int>(value->size());
+}
+
+// An optional count field above zero, or nullopt when it is not set (or 0, no limit).
+std::optional<int> Checker::OptionalLimit(const ManagerUse& use, const char* field) {
+    const json* value = Member(use.fields, field);
+    if (!value) return std::nullopt;
+    if (!value->is_number_integer() || value->get<long long>() < 0) {
+        Fault(use.scene, use.label + "." + field, "expected a whole number from 0, " + Got(*value));
+        return std::nullopt;
+    }
+    const long long n = value->get<long long>();
+    if (n == 0) return std::nullopt;
+    return static_cast<int>(std::min<long long>(n, 1 << 30));
+}
+
+// The words screen's board-menu pictures: every phoneme's entries, in the menu's fixed order.
+void Checker::CheckWordMenu(const ManagerUse& use) {
+    if (auto pictures = OptionalListCount(use, "imgBtnMenu"); pictures && *pictures < kWordMenuPictures)
+        Fault(use.scene, use.label + ".imgBtnMenu",
+              Plural(*pictures, "picture") + ", at least " + std::to_string(kWordMenuPictures) + " needed");
+}
+
+// The board deals four pieces onto its two drop spots.
+void Checker::CheckPieces(const ManagerUse& use) {
+    const json* drag = Member(use.fields, "Drag");
+    if (!drag || !drag->is_array())
+        Fault(use.scene, use.label + ".Drag",
+              drag ? "expected a list of piece objects, " + Got(*drag) : "not set; a list of piece objects");
+    else if (drag->size() < kDragPieces)
+        Fault(use.scene, use.label + ".Drag",
+              Plural(drag->size(), "piece") + ", at least " + std::to_string(kDragPieces) + " needed");
+    for (const char* spot : {"spot1", "spot2"}) {
+        const json* value = Member(use.fields, spot);
+        if (!value || !value->is_string())
+            Fault(use.scene, use.label + "." + spot,
+                  value ? "expected a drop spot object, " + Got(*value) : "not set; a drop spot object");
+    }
+}
+
+void Checker::FillEntries(PackList& pack, const json& list, std::vector<std::string>& faults) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string where = Index(pack.field, i);
+        if (list[i].is_string()) {
+            pack.entries.push_back({list[i].get<std::string>(), where, true});
+        } else {
+            faults.push_back(Line(pack.file, where, "expected a record path, " + Got(list[i])));
+            pack.entries.push_back({"", where, false});
+        }
+    }
+}
+
+PackList Checker::ReadPack(const ManagerUse& use, const std::string& field) {
+    const std::string label = use.label + "." + field;
+    PackList pack;
+    const json* value = Member(use.fields, field.c_str());
+    std::vector<std::string> faults;
+    if (!value) {
+        Fault(use.scene, label, "not set");
+    } else if (value->is_array()) {
+        pack.file = use.scene;
+        pack.field = label;
+        FillEntries(pack, *value, faults);
+        pack.ok = true;
+    } else if (value->is_string()) {
+        const std::string path = value->get<std::string>();
+        if (!Usable(path, use.scene, label)) return pack;
+        const std::string key = Normal(path);
+        if (auto it = packLists_.find(key); it != packLists_.end()) return it->second;
+        pack.file = path;
+        if (auto list = LoadJson(path, use.scene, label)) {
+            if (!list->is_array()) {
+                Fault(path, "", "expected an array of record paths, " + Got(*list));
+            } else {
+                FillEntries(pack, *list, faults);
+                pack.ok = true;
+            }
+        }
+        packLists_[key] = pack;
+    } else {
+        Fault(use.scene, label, "expected a pack-list path or an array of record paths, " + Got(*value));
+    }
+    for (const std::string& line : faults) Add(false, line);
+    return pack;
+}
+
+template <class T>
+std::vector<std::shared_ptr<const T>> Checker::PackRecords(const PackList& pack) {
+    std::vector<std::shared_ptr<const T>> records;
+    for (const PackList::Entry& entry : pack.entries)
+        records.push_back(entry.valid ? Record<T>(entry.path, pack.file, entry.where) : nullptr);
+    if (pack.entries.empty()) Fault(pack.file, pack.field, "no records, at least one needed");
+    return records;
+}
+
+std::string Checker::Scope(const ManagerUse& use, const char* field) const {
+    return "(" + use.label + "." + field + " in " + use.scene + ")";
+}
+
+void Checker::CheckManagers() {
+    for (const GameInfo& game : kGames)
+        if (scenesRead_ && std::none_of(managers_.begin(), managers_.end(),
+                                        [&](const ManagerUse& u) { return u.game == &game; }))
+            Fault(kScenesFile, "", std::string("no scene has a ") + game.manager);
+    std::set<Game> summarized;
+    for (const ManagerUse& use : managers_) CheckManager(use, summarized.insert(use.game->game).second);
+}
+
+void Checker::CheckManager(const ManagerUse& use, bool summarize) {
+    std::optional<int> btnMenu, btnSylaby, btnImg, boardPanels, maxTiles;
+    if (use.game->game == Game::Slowa) {
+        btnMenu = ButtonCount(use, "btnMenu");
+        // panels: the board menu, then one panel a board.
+        if (auto panels = OptionalListCount(use, "panels")) boardPanels = std::max(0, *panels - 1);
+        maxTiles = OptionalLimit(use, "maxButtonsCount");
+        CheckWordMenu(use);
+    }
+    if (use.game->game == Game::Sylaby) {
+        btnSylaby = ButtonCount(use, "btnSylaby");
+        btnImg = ButtonCount(use, "btnImg");
+    }
+    if (use.game->game == Game::Zwroty) CheckPieces(use);
+    for (int n = 0; n < kPhonemes; ++n) {
+        const std::string field = use.game->prefix + std::to_string(n);
+        PhonemeCounts scratch;
+        PhonemeCounts& counts = summarize ? counts_[n] : scratch;
+        if (use.game->game == Game::Memo) {
+            const json* value = Member(use.fields, field.c_str());
+            if (!value || !value->is_string()) {
+                Fault(use.scene, use.label + "." + field,
+                      value ? "expected a Memo record path, " + Got(*value) : "not set");
+                counts.memo = "?";
+                continue;
+            }
+            auto memo = Record<Memo>(value->get<std::string>(), use.scene, use.label + "." + field);
+            counts.memo = memo ? Plural(memo->GetIkonsCount(), "picture") : "?";
+            continue;
+        }
+        const PackList pack = ReadPack(use, field);
+        const std::string boards = pack.ok ? Plural(pack.entries.size(), "board") : "?";
+        switch (use.game->game) {
+            case Game::Memo:
+                break;
+            case Game::Slowa: {
+                if (!pack.ok) {
+                    counts.words = "?";
+                    break;
+                }
+                auto records = PackRecords<Slowa>(pack);
+                const int count = static_cast<int>(records.size());
+                if (count > kMaxWordBoards)
+                    Fault(pack.file, pack.field,
+                          Plural(count, "record") + ", at most " + std::to_string(kMaxWordBoards));
+                else if (btnMenu && count > *btnMenu)
+                    Fault(pack.file, pack.field,
+                          Plural(count, "record") + ", more than the scene's " +
+                              Plural(*btnMenu, "board button") + " " + Scope(use, "btnMenu"));
+                else if (boardPanels && count > *boardPanels)
+                    Fault(pack.file, pack.field,
+                          Plural(count, "record") + ", more than the scene's " +
+                              Plural(*boardPanels, "board panel") + " " + Scope(use, "panels"));
+                if (maxTiles)
+                    for (const auto& record : records)
+                        if (record && record->GetSlowaCount() > *maxTiles)
+                            Fault(record->file(), "slowaImage",
+                                  Plural(record->GetSlowaCount(), "picture") + ", more than the " +
+                                      Plural(*maxTiles, "tile") + " a board holds " +
+                                      Scope(use, "maxButtonsCount"));
+                std::string words;
+                for (const auto& record : records)
+                    words += (words.empty() ? "" : ", ") +
+                             (record ? std::to_string(record->GetSlowaCount()) : "?");
+                counts.words = boards + (records.empty() ? "" : " (" + words + " words)");
+                break;
+            }
+            case Game::Sylaby: {
+                if (pack.ok)
+                    for (const auto& record : PackRecords<Sylaby>(pack)) {
+                        if (!record) continue;
+                        const int n = record->GetSylabyCount();
+                        if (btnSylaby && n > *btnSylaby)
+                            Fault(record->file(), "sylabyImage",
+                                  Plural(n, "picture") + ", more than the scene's " +
+                                      Plural(*btnSylaby, "syllable button") + " " + Scope(use, "btnSylaby"));
+                        else if (btnImg && n > *btnImg)
+                            Fault(record->file(), "sylabyImage",
+                                  Plural(n, "picture") + ", more than the scene's " +
+                                      Plural(*btnImg, "answer button") + " " + Scope(use, "btnImg"));
+                    }
+                counts.syllables = boards;
+                break;
+            }
+            case Game::Zdania:
+                if (pack.ok) CheckTilePlaces(use, PackRecords<Zdania>(pack));
+                counts.sentences = boards;
+                break;
+            case Game::Zwroty:
+                if (pack.ok) PackRecords<Zwroty>(pack);
+                counts.phrases = boards;
+                break;
+        }
+    }
+}
+
+}  // namespace brumelka::content::check
