@@ -1,0 +1,268 @@
+// The phrases game's pieces under the mouse and a finger: what a drag, a hold and a release do, and what
+// random drags never break.
+#include "ZwrotyFixture.h"
+
+namespace zwroty_test {
+
+TEST_F(Zwroty, APieceLetGoOffItsSpotIsHomeOnTheNextFrame) {
+    Draggable& d = Piece("1");
+    eng::Vec2 off{0, -300};  // between the spots, over nothing
+    PressAndMove(At(d), off);
+    EXPECT_TRUE(d.isDragged);
+    EXPECT_EQ(Draggable::nowDragObj, "1");
+    EXPECT_TRUE(Near(At(d), off)) << "a dragged piece is drawn at the pointer";
+    g.driver.Release();
+    EXPECT_EQ(Draggable::nowDragObj, "null");
+    // Home from the next frame on at the latest (in the frame of the release itself, when another piece
+    // heard the release first).
+    g.driver.Frames(1);
+    EXPECT_TRUE(AtHome(d));
+    EXPECT_FALSE(d.isDragged);
+}
+
+TEST_F(Zwroty, APieceLetGoAwayFromHomeKeepsTheWindowAwakeUntilItIsBack) {
+    g.driver.Seconds(2);  // the spoken clips are done
+    ASSERT_TRUE(g.world.Idle());
+    Draggable& d = Decoy();
+    PressAndMove(At(d), {0, -300});
+    g.driver.Release();
+    EXPECT_EQ(g.world.Idle(), AtHome(d)) << "a piece away from home needs the next frame";
+    g.driver.Frames(1);
+    EXPECT_TRUE(AtHome(d));
+    EXPECT_TRUE(g.world.Idle());
+}
+
+// The frame-by-frame drawing of a drag leaves on screen what a full redraw would.
+TEST_F(Zwroty, DrawingOnlyWhatChangedShowsTheDragAsAFullRedrawWould) {
+    g.driver.drawFrames = true;
+    auto shot = [&](const std::string& tag, bool redraw) {
+        auto file = std::filesystem::temp_directory_path() /
+                    ("brumelka-zwroty-" + std::to_string(::getpid()) + "-" + tag + ".png");
+        EXPECT_TRUE(g.driver.Screenshot(file.string(), redraw));
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::filesystem::remove(file);
+        return bytes;
+    };
+    g.driver.Frames(2);
+    // Mid-drag over another piece (the dragged one drawn on top), then locked, then another let go.
+    Draggable& one = Piece("1");
+    Draggable* other = nullptr;
+    for (Draggable* p : Pieces())
+        if (p != &one && (!other || std::abs(At(*p).x - At(one).x) < std::abs(At(*other).x - At(one).x)))
+            other = p;
+    PressAndMove(At(one), {At(*other).x + 60, At(*other).y + 40});
+    EXPECT_EQ(shot("a", false), shot("a", true));
+    for (int i = 1; i <= 10; ++i) {
+        eng::Vec2 a = At(one), b = At(Spot(1));
+        g.driver.Move({a.x + (b.x - a.x) / (11 - i), a.y + (b.y - a.y) / (11 - i)});
+    }
+    g.driver.Release();
+    g.driver.Frames(1);
+    ASSERT_TRUE(one.onPosicion);
+    EXPECT_EQ(shot("b", false), shot("b", true));
+    DragTo(*other, {0, -300});
+    g.driver.Frames(2);
+    EXPECT_EQ(shot("c", false), shot("c", true));
+}
+
+TEST_F(Zwroty, APieceDraggedOntoItsSpotLocksWhileThePointerIsHeldAndNothingElseMovesUntilRelease) {
+    Draggable& one = Piece("1");
+    PressAndMove(At(one), At(Spot(1)));
+    g.driver.Frames(1);
+    ASSERT_TRUE(g.world.input.held());
+    EXPECT_TRUE(one.onPosicion) << "the test is made at the contact, not at the release";
+    // Still held: the pointer passes over another piece, which stays home.
+    Draggable& two = Piece("2");
+    for (int i = 1; i <= 10; ++i) {
+        eng::Vec2 a = At(Spot(1)), b = At(two);
+        g.driver.Move({a.x + (b.x - a.x) * i / 10, a.y + (b.y - a.y) * i / 10});
+    }
+    g.driver.Move({At(two).x + 40, At(two).y});
+    EXPECT_TRUE(AtHome(two));
+    EXPECT_FALSE(two.isDragged);
+    EXPECT_TRUE(Near(At(one), At(Spot(1)))) << "a locked piece ignores the pointer";
+    g.driver.Release();
+    // Released, it can be picked up.
+    PressAndMove(At(two), {0, -300});
+    EXPECT_TRUE(two.isDragged);
+    EXPECT_TRUE(Near(At(two), {0, -300}));
+    g.driver.Release();
+}
+
+TEST_F(Zwroty, APieceSentHomeWhileThePointerIsHeldStaysThereButAnotherCanBePickedUp) {
+    Draggable& two = Piece("2");
+    PressAndMove(At(two), At(Spot(2)));
+    g.driver.Frames(1);
+    EXPECT_TRUE(AtHome(two));
+    EXPECT_FALSE(two.canByDragged);
+    EXPECT_EQ(Draggable::nowDragObj, "null");
+    // Over its own home, still held: it does not come along.
+    eng::Vec2 home = At(two);
+    for (int i = 1; i <= 5; ++i) g.driver.Move({home.x, home.y + 10.0f * i});
+    EXPECT_FALSE(two.isDragged);
+    EXPECT_TRUE(AtHome(two));
+    // Over another piece, still held: that one is picked up.
+    Draggable& decoy = Decoy();
+    g.driver.Move(At(decoy));
+    g.driver.Move({At(decoy).x + 50, At(decoy).y + 50});
+    EXPECT_TRUE(decoy.isDragged);
+    EXPECT_EQ(Draggable::nowDragObj, decoy.objName);
+    g.driver.Release();
+    EXPECT_TRUE(two.canByDragged) << "a release makes every piece pickable again";
+    g.driver.Frames(1);
+    EXPECT_TRUE(AtHome(decoy));
+}
+
+TEST_F(Zwroty, ALockedPieceIgnoresThePointerUntilTheNextLayout) {
+    Place("1", 1);
+    Draggable& one = Piece("1");
+    ASSERT_TRUE(one.onPosicion);
+    PressAndMove(At(Spot(1)), {0, -300});
+    EXPECT_FALSE(one.isDragged);
+    EXPECT_TRUE(Near(At(one), At(Spot(1))));
+    EXPECT_EQ(Draggable::nowDragObj, "null");
+    g.driver.Release();
+    g.driver.Frames(3);
+    EXPECT_TRUE(one.onPosicion);
+    EXPECT_FALSE(ImageOf(*one.object()).sprite);
+}
+
+TEST_F(Zwroty, PiecesAreNotPulledHomeWhileTheBoardPopsIn) {
+    g.Tap("btnRight");
+    ASSERT_TRUE(z().isReScale);
+    // The panel grows from nothing; its pieces grow with it, away from their homes.
+    g.driver.Frames(4);
+    Draggable& d = Piece("1");
+    EXPECT_FALSE(AtHome(d));
+    EXPECT_TRUE(z().isReScale);
+    // A piece let go during the pop-in waits where it is until the board has its full size.
+    PressAndMove(At(d), {0, -300}, 3);
+    g.driver.Release();
+    g.driver.Frames(2);
+    ASSERT_TRUE(z().isReScale);
+    EXPECT_FALSE(AtHome(d));
+    g.driver.Frames(25);
+    EXPECT_FALSE(z().isReScale);
+    EXPECT_EQ(z().panelDragDrop->localScale.x, 1.0f);
+    for (Draggable* p : Pieces()) EXPECT_TRUE(AtHome(*p)) << p->objName;
+    EXPECT_FALSE(d.onPosicion) << "nothing touched a spot while the board grew";
+}
+
+TEST_F(Zwroty, AFingerDragsAsTheMouseDoesAndASecondFingerChangesNothing) {
+    const int w = g.world.camera.screenW, h = g.world.camera.screenH;
+    // What the window would get: finger events, and SDL's mouse copy of the first finger.
+    auto feed = [&](Uint32 type, SDL_FingerID finger, eng::Vec2 world) {
+        eng::Vec2 s = g.world.camera.WorldToScreen(world.x, world.y);
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = finger;
+        e.tfinger.x = s.x / w;
+        e.tfinger.y = s.y / h;
+        g.world.input.HandleEvent(e, w, h);
+        if (finger == 1) {
+            SDL_Event m{};
+            if (type == SDL_FINGERMOTION) {
+                m.type = SDL_MOUSEMOTION;
+                m.motion.which = SDL_TOUCH_MOUSEID;
+                m.motion.x = static_cast<int>(s.x);
+                m.motion.y = static_cast<int>(s.y);
+            } else {
+                m.type = type == SDL_FINGERDOWN ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+                m.button.which = SDL_TOUCH_MOUSEID;
+                m.button.button = SDL_BUTTON_LEFT;
+                m.button.x = static_cast<int>(s.x);
+                m.button.y = static_cast<int>(s.y);
+            }
+            g.world.input.HandleEvent(m, w, h);
+        }
+        g.driver.Frames(1);
+    };
+    Draggable& one = Piece("1");
+    Draggable& two = Piece("2");
+    eng::Vec2 from = At(one), to = At(Spot(1)), halfway{(from.x + to.x) / 2, (from.y + to.y) / 2};
+    feed(SDL_FINGERDOWN, 1, from);
+    feed(SDL_FINGERMOTION, 1, halfway);
+    EXPECT_TRUE(one.isDragged);
+    EXPECT_TRUE(Near(At(one), halfway));
+    // A second finger on another piece, moving: nothing of it reaches the board.
+    feed(SDL_FINGERDOWN, 2, At(two));
+    feed(SDL_FINGERMOTION, 2, {0, -300});
+    feed(SDL_FINGERUP, 2, {0, -300});
+    EXPECT_TRUE(AtHome(two));
+    EXPECT_FALSE(two.isDragged);
+    EXPECT_TRUE(one.isDragged);
+    EXPECT_TRUE(Near(At(one), halfway));
+    for (int i = 1; i <= 5; ++i)
+        feed(SDL_FINGERMOTION, 1,
+             {halfway.x + (to.x - halfway.x) * i / 5, halfway.y + (to.y - halfway.y) * i / 5});
+    feed(SDL_FINGERUP, 1, to);
+    g.driver.Frames(1);
+    EXPECT_TRUE(one.onPosicion);
+    EXPECT_EQ(ImageOf(Spot(1)).sprite, Board().GetDragSpriteGrey(0));
+    // And the second answer with the finger finishes the board.
+    feed(SDL_FINGERDOWN, 7, At(two));
+    for (int i = 1; i <= 10; ++i) {
+        eng::Vec2 a = At(Piece("2")), b = At(Spot(2));
+        feed(SDL_FINGERMOTION, 7, {a.x + (b.x - a.x) / (11 - i), a.y + (b.y - a.y) / (11 - i)});
+    }
+    feed(SDL_FINGERUP, 7, At(Spot(2)));
+    g.driver.Frames(1);
+    EXPECT_TRUE(two.onPosicion);
+    EXPECT_EQ(Matches(), 1);
+}
+
+TEST_F(Zwroty, RandomDragsNeverBreakTheBoard) {
+    std::mt19937 rng(20261224);
+    std::uniform_real_distribution<float> x(-1900, 1900), y(-1060, 1060);
+    auto somewhere = [&]() -> eng::Vec2 {
+        switch (rng() % 4) {
+            case 0:
+                return At(*Pieces()[rng() % 4]);
+            case 1:
+                return At(Spot(1 + static_cast<int>(rng() % 2)));
+            default:
+                return {x(rng), y(rng)};
+        }
+    };
+    int locks = 0;
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        eng::Vec2 from = somewhere(), to = somewhere();
+        int steps = 1 + static_cast<int>(rng() % 8);
+        PressAndMove(from, to, steps);
+        if (rng() % 4 != 0) g.driver.Release();
+        g.driver.Frames(static_cast<int>(rng() % 3));
+        // One piece at most is dragged, and locked pieces sit invisible on their own spots.
+        int dragged = 0;
+        for (Draggable* d : Pieces()) {
+            dragged += d->isDragged;
+            if (!d->onPosicion) continue;
+            ASSERT_TRUE(d->objName == "1" || d->objName == "2") << d->objName;
+            EXPECT_TRUE(Near(At(*d), At(Spot(std::stoi(d->objName)))));
+            EXPECT_FALSE(ImageOf(*d->object()).sprite);
+            EXPECT_TRUE(ImageOf(Spot(std::stoi(d->objName))).sprite);
+        }
+        EXPECT_LE(dragged, 1);
+        if (!SpotEmpty(2)) {
+            EXPECT_FALSE(SpotEmpty(1)) << "the second spot filled before the first";
+        }
+        EXPECT_TRUE(Draggable::matchDragObj == 0 || Draggable::matchDragObj == 1);
+        // Let go, every piece not on a spot is home by the next frame once the board stands still.
+        if (g.world.input.held()) g.driver.Release();
+        g.driver.Frames(1);
+        if (!z().isReScale)
+            for (Draggable* d : Pieces()) {
+                if (!d->onPosicion) {
+                    EXPECT_TRUE(AtHome(*d)) << d->objName;
+                }
+                locks += d->onPosicion;
+            }
+        EXPECT_EQ(Draggable::nowDragObj, "null");
+    }
+    EXPECT_GT(locks, 0) << "no piece ever reached its spot";
+    EXPECT_GT(Matches(), 0) << "no board was ever finished";
+    EXPECT_TRUE(g.world.faults().empty()) << ::testing::PrintToString(g.world.faults());
+}
+
+}  // namespace zwroty_test
