@@ -9,8 +9,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <iostream>
-#include <semaphore>
+#include <mutex>
 #include <set>
 
 namespace eng {
@@ -155,6 +156,36 @@ int ShrinkFor(SDL_Point px, int drawnW, int drawnH) {
         while (k < 8 && px.x / (2 * k) >= drawnW && px.y / (2 * k) >= drawnH) k *= 2;
     return k;
 }
+// A few decoders at a time: a screen of large pictures does not hold all of them at full size at once. A turn
+// ends when its holder says so or goes, whatever goes wrong in between. (A mutex and a condition rather than
+// std::counting_semaphore, whose GCC 12 wait can miss its wake-up and leave a decoder asleep for good.)
+class DecoderTurn {
+  public:
+    DecoderTurn() {
+        std::unique_lock lock(mutex_);
+        free_.wait(lock, [] { return busy_ < kDecoders; });
+        ++busy_;
+    }
+    ~DecoderTurn() { End(); }
+    DecoderTurn(const DecoderTurn&) = delete;
+    DecoderTurn& operator=(const DecoderTurn&) = delete;
+    void End() {
+        if (ended_) return;
+        ended_ = true;
+        {
+            std::lock_guard lock(mutex_);
+            --busy_;
+        }
+        free_.notify_one();
+    }
+
+  private:
+    static constexpr int kDecoders = 2;
+    static inline std::mutex mutex_;
+    static inline std::condition_variable free_;
+    static inline int busy_ = 0;
+    bool ended_ = false;
+};
 }  // namespace
 
 Prefetch::~Prefetch() {
@@ -197,9 +228,7 @@ void Prefetch::Start(const std::string& root, const std::vector<std::string>& pa
         auto size = drawn.find(p);
         SDL_Point at = size == drawn.end() ? SDL_Point{0, 0} : size->second;
         jobs_[p] = std::async(std::launch::async, [full, at] {
-            // A few at a time: a screen of large pictures does not hold all of them at full size at once.
-            static std::counting_semaphore<> decoders(2);
-            decoders.acquire();
+            DecoderTurn turn;
             DecodedPicture d = DecodePicture(SDL_RWFromFile(full.c_str(), "rb"));
             // Halved here, as SpriteAsset::Texture would, so that the full size never waits for its turn.
             for (int k = ShrinkFor(d.fullSize, at.x, at.y); d.surface && d.shrink < k; d.shrink *= 2) {
@@ -208,7 +237,7 @@ void Prefetch::Start(const std::string& root, const std::vector<std::string>& pa
                 SDL_FreeSurface(d.surface);
                 d.surface = half;
             }
-            decoders.release();
+            turn.End();
             // SDL keeps each thread's error text until the thread says it is done; this one ends now.
             SDL_TLSCleanup();
             return d;
