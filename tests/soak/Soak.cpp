@@ -7,19 +7,24 @@
 // Each run of the game plays at most --run-length events (default 20000) from a seed of its own; the seed of
 // a run is printed as it starts, so `brumelka_soak K RUNSEED` replays that run from its first event.
 // A broken invariant prints the run's seed and the event, and the exit status is 1; a sanitizer report
-// prints them too before the program dies.
+// prints them too before the program dies, and so does a hang (no event ends for a minute; exit status 3).
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
 #endif
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BtnMemoPrefab.h"
@@ -51,6 +56,47 @@ void SayWhere() {
                  "soak: stopped in the run seeded %llu at event %lld (%s); replay: brumelka_soak %lld %llu\n",
                  g_at.runSeed, g_at.event, g_at.what, g_at.event + 1, g_at.runSeed);
 }
+
+// An event that never ends is a hang: the watchdog says where the soak stands and ends it, so that a run
+// that would sleep for good fails with its seed like any other.
+class Watchdog {
+  public:
+    explicit Watchdog(std::chrono::seconds limit) : thread_([this, limit] { Watch(limit); }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+    void Tick() { ticks_.fetch_add(1, std::memory_order_relaxed); }
+
+  private:
+    void Watch(std::chrono::seconds limit) {
+        std::unique_lock lock(mutex_);
+        long long seen = -1;
+        while (!wake_.wait_for(lock, limit, [this] { return stop_; })) {
+            const long long now = ticks_.load(std::memory_order_relaxed);
+            if (now == seen) {
+                std::fprintf(stderr, "soak: HUNG: no event ended in %lld s\n",
+                             static_cast<long long>(limit.count()));
+                SayWhere();
+                std::fflush(stdout);
+                std::_Exit(3);
+            }
+            seen = now;
+        }
+    }
+
+    std::atomic<long long> ticks_{0};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::thread thread_;
+};
 
 struct Options {
     long long events = 10000;
@@ -321,6 +367,7 @@ int main(int argc, char** argv) {
     unsigned long long runSeed = o.seed;
     long long done = 0;
     int runs = 0;
+    Watchdog watchdog(std::chrono::seconds(60));
     while (done < o.events) {
         ++runs;
         g_at = {runSeed, -1, "start"};
@@ -334,6 +381,7 @@ int main(int argc, char** argv) {
             }
             g_at.event = e;
             bool going = run.Event();
+            watchdog.Tick();
             std::string broken = run.Broken();
             if (!broken.empty()) {
                 std::printf("soak: FAILED: %s\n", broken.c_str());
