@@ -24,6 +24,8 @@ db=$work/messages.db
     --label Zobacz >/dev/null
 "$bin" add --db "$db" --app Brumelka --title Druga --text 'Bez linku' >/dev/null
 
+# The log exists before the server opens it, so that reading it for the address never fails on a busy machine.
+: >"$work/server.log"
 if [ "$tls" = --https ]; then
     openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 -subj /CN=127.0.0.1 \
         -addext subjectAltName=IP:127.0.0.1 -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
