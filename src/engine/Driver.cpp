@@ -76,6 +76,8 @@ void Headless::Step() {
     if (drawFrames && renderer_) {
         std::vector<SDL_Rect> areas = damage_.Collect(world_, surface_->w, surface_->h);
         if (areas.empty()) return;
+        for (const SDL_Rect& r : areas)
+            drawnPixels_ += static_cast<uint64_t>(r.w) * static_cast<uint64_t>(r.h);
         if (!renderer2d_) renderer2d_ = std::make_unique<Renderer>(renderer_);
         renderer2d_->Draw(world_, areas);
         SDL_RenderFlush(renderer_);
@@ -93,6 +95,7 @@ nlohmann::json Headless::Stats() const {
         if (line.rfind("VmHWM:", 0) == 0) peak = std::atol(line.c_str() + 6);
     return {{"frames", frames_},
             {"drawnFrames", ms.size()},
+            {"drawnPixels", drawnPixels_},
             {"cpuMsPerDrawnFrame", ms.empty() ? 0.0 : ms[ms.size() / 2]},
             {"peakMemoryKiB", peak}};
 }

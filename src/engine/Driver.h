@@ -49,7 +49,8 @@ class Headless {
     // Draws each frame as the window would (only where something changed), so that frame costs include
     // rendering; `stats FILE` then reports them.
     bool drawFrames = false;
-    // {"frames", "drawnFrames", "cpuMsPerDrawnFrame" (median), "peakMemoryKiB"}.
+    // {"frames", "drawnFrames", "drawnPixels" (over all drawn frames), "cpuMsPerDrawnFrame" (median),
+    // "peakMemoryKiB"}.
     nlohmann::json Stats() const;
     // No more frames run: the script said `quit`, the game quit, or a signal asked the run to stop.
     bool Ended() const;
@@ -71,6 +72,7 @@ class Headless {
     Damage damage_;
     uint64_t frames_ = 0;
     std::vector<double> drawnCpuMs_;
+    uint64_t drawnPixels_ = 0;
     void DrawFrame();
 };
 

@@ -58,4 +58,24 @@ TEST(Draw, FrameByFrameDamageEqualsAFullRedraw) {
         << "frames with no change were drawn";
 }
 
+// With the memory game running and nothing moving but its clock (seconds with two decimals), every frame is
+// drawn, but only over the clock's label: about 1 % of the window.
+TEST(Draw, ARunningClockIsDrawnOnlyWhereItsTextChanges) {
+    test::GameRun g;
+    g.driver.drawFrames = true;
+    g.Open(8, "btnGameMemo");
+    g.Tap("btnPanel30");
+    g.driver.Frames(30);
+    g.Tap("btnPrefab#3");
+    g.Tap("btnTime");
+    g.driver.Seconds(3);  // the flip and the spoken task are over
+    const nlohmann::json before = g.driver.Stats();
+    g.driver.Frames(120);
+    const nlohmann::json after = g.driver.Stats();
+    EXPECT_EQ(after["drawnFrames"].get<int>() - before["drawnFrames"].get<int>(), 120);
+    const double pixels = after["drawnPixels"].get<double>() - before["drawnPixels"].get<double>();
+    EXPECT_GT(pixels, 0);
+    EXPECT_LT(pixels / 120, 0.02 * 1920 * 1080);
+}
+
 }  // namespace
