@@ -35,14 +35,19 @@ int Differences(const std::string& a, const std::string& b) {
     return diff;
 }
 
-TEST(Draw, FrameByFrameDamageEqualsAFullRedraw) {
-    test::GameRun g;
+// The memory game's 30-tile board of SZ, drawn frame by frame as the window draws it, its first tile tapped.
+void TapATileOfTheBusiestBoard(test::GameRun& g) {
     g.driver.drawFrames = true;
     g.Open(8, "btnGameMemo");
     g.Tap("btnPanel30");
     g.driver.Frames(30);
-    // Mid-flip, after a flip, after a wrong pair turned back, and a clock shown and running.
     g.Tap("btnPrefab#3");
+}
+
+TEST(Draw, FrameByFrameDamageEqualsAFullRedraw) {
+    test::GameRun g;
+    // Mid-flip, after a flip, after a wrong pair turned back, and a clock shown and running.
+    TapATileOfTheBusiestBoard(g);
     g.driver.Frames(7);
     EXPECT_EQ(Differences(Shot(g, "a", false), Shot(g, "a", true)), 0);
     g.Tap("btnPrefab#9");
@@ -62,11 +67,7 @@ TEST(Draw, FrameByFrameDamageEqualsAFullRedraw) {
 // drawn, but only over the clock's label: about 1 % of the window.
 TEST(Draw, ARunningClockIsDrawnOnlyWhereItsTextChanges) {
     test::GameRun g;
-    g.driver.drawFrames = true;
-    g.Open(8, "btnGameMemo");
-    g.Tap("btnPanel30");
-    g.driver.Frames(30);
-    g.Tap("btnPrefab#3");
+    TapATileOfTheBusiestBoard(g);
     g.Tap("btnTime");
     g.driver.Seconds(3);  // the flip and the spoken task are over
     const nlohmann::json before = g.driver.Stats();

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "Driver.h"
 #include "Registration.h"
@@ -98,6 +100,49 @@ class TempContent {
 
   private:
     static inline int counter_ = 0;
+};
+
+// The built content with its pictures, sounds and packs linked and its scenes copied, for a test that gives a
+// game records of its own.
+class EditedContent {
+  public:
+    EditedContent() {
+        namespace fs = std::filesystem;
+        const fs::path built = BRUMELKA_CONTENT;
+        for (const char* d : {"fonts", "img", "snd", "ui", "packs"})
+            fs::create_directory_symlink(built / d, dir.dir / d);
+        fs::copy(built / "scenes", dir.dir / "scenes", fs::copy_options::recursive);
+    }
+    // Writes the records as test/KIND_N.json and returns the list of their paths; a record given as a string
+    // names one written before it (the same file twice).
+    nlohmann::json WriteRecords(const std::string& kind, const std::vector<nlohmann::json>& records) const {
+        nlohmann::json list = nlohmann::json::array();
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (records[i].is_string()) {
+                list.push_back(records[i]);
+                continue;
+            }
+            std::string path = "test/" + kind + "_" + std::to_string(i + 1) + ".json";
+            Write(path, records[i].dump());
+            list.push_back(path);
+        }
+        return list;
+    }
+    // Merges `fields` into the fields of the scene's components of that type.
+    void EditFields(const std::string& scene, const std::string& type, const nlohmann::json& fields) const {
+        const std::filesystem::path file = dir.dir / "scenes" / scene;
+        nlohmann::json j = nlohmann::json::parse(std::ifstream(file));
+        for (auto& object : j["objects"])
+            if (object.contains("components"))
+                for (auto& c : object["components"])
+                    if (c["type"] == type) c["fields"].merge_patch(fields);
+        std::ofstream(file) << j.dump();
+    }
+    void Write(const std::string& rel, const std::string& text) const { dir.Write(rel, text); }
+    std::string path() const { return dir.path(); }
+
+  private:
+    TempContent dir;
 };
 
 }  // namespace test

@@ -23,26 +23,10 @@ constexpr int kSz = 8;  // the phoneme these tests play, unless they play them a
 class ZdaniaContent {
   public:
     ZdaniaContent(int gloska, const std::vector<json>& records) {
-        namespace fs = std::filesystem;
-        const fs::path built = BRUMELKA_CONTENT;
-        for (const char* d : {"fonts", "img", "snd", "ui", "packs"})
-            fs::create_directory_symlink(built / d, dir.dir / d);
-        fs::copy(built / "scenes", dir.dir / "scenes", fs::copy_options::recursive);
-        json list = json::array();
-        for (size_t i = 0; i < records.size(); ++i) {
-            std::string path = "test/Zdania_" + std::to_string(i + 1) + ".json";
-            dir.Write(path, records[i].dump());
-            list.push_back(path);
-        }
-        const fs::path file = dir.dir / "scenes" / "zdania.json";
-        json scene = json::parse(std::ifstream(file));
-        for (auto& object : scene["objects"])
-            if (object.contains("components"))
-                for (auto& c : object["components"])
-                    if (c["type"] == "ZdaniaManager") c["fields"]["zdania_" + std::to_string(gloska)] = list;
-        std::ofstream(file) << scene.dump();
+        content.EditFields("zdania.json", "ZdaniaManager",
+                           {{"zdania_" + std::to_string(gloska), content.WriteRecords("Zdania", records)}});
     }
-    std::string path() const { return dir.path(); }
+    std::string path() const { return content.path(); }
 
     // A record of four tiles (or fewer, where a picture is null) at the given x positions.
     static json Record(std::vector<json> pictures, std::vector<float> x, const json& sentence,
@@ -56,7 +40,7 @@ class ZdaniaContent {
     }
 
   private:
-    test::TempContent dir;
+    test::EditedContent content;
 };
 
 class Zdania : public ::testing::Test {

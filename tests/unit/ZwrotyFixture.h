@@ -36,34 +36,11 @@ inline bool Same(eng::Color a, eng::Color b) {
 class ZwrotyContent {
   public:
     ZwrotyContent(int gloska, const std::vector<json>& records, const json& fields = json::object()) {
-        namespace fs = std::filesystem;
-        const fs::path built = BRUMELKA_CONTENT;
-        for (const char* d : {"fonts", "img", "snd", "ui", "packs"})
-            fs::create_directory_symlink(built / d, dir.dir / d);
-        fs::copy(built / "scenes", dir.dir / "scenes", fs::copy_options::recursive);
-        json list = json::array();
-        for (size_t i = 0; i < records.size(); ++i) {
-            // A record given as a string names a record written before it: the same file twice.
-            if (records[i].is_string()) {
-                list.push_back(records[i]);
-                continue;
-            }
-            std::string path = "test/Zwroty_" + std::to_string(i + 1) + ".json";
-            dir.Write(path, records[i].dump());
-            list.push_back(path);
-        }
-        const fs::path file = dir.dir / "scenes" / "zwroty.json";
-        json scene = json::parse(std::ifstream(file));
-        for (auto& object : scene["objects"])
-            if (object.contains("components"))
-                for (auto& c : object["components"])
-                    if (c["type"] == "ZwrotyManager") {
-                        c["fields"]["zwroty_" + std::to_string(gloska)] = list;
-                        c["fields"].merge_patch(fields);
-                    }
-        std::ofstream(file) << scene.dump();
+        json f{{"zwroty_" + std::to_string(gloska), content.WriteRecords("Zwroty", records)}};
+        f.merge_patch(fields);
+        content.EditFields("zwroty.json", "ZwrotyManager", f);
     }
-    std::string path() const { return dir.path(); }
+    std::string path() const { return content.path(); }
 
     // A board of the sz pack's pictures: `pieces` piece pictures and `grey` grey ones.
     static json Record(int pieces, int grey = 2) {
@@ -79,7 +56,7 @@ class ZwrotyContent {
     }
 
   private:
-    test::TempContent dir;
+    test::EditedContent content;
 };
 
 class Zwroty : public ::testing::Test {
