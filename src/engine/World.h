@@ -160,6 +160,8 @@ class World {
         bool stopped = false;
     };
 
+    // This world becomes the one CurrentWorld and CurrentClock answer for.
+    void MakeCurrent();
     void RunStarts(bool sceneStart);
     // Nothing queued to start outlives its component.
     void ForgetDeadStarts();

@@ -1,0 +1,188 @@
+// The scene list, and a scene read, shown and its pictures fetched ahead; the old scene goes first.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "ContentJson.h"
+#include "ContentPath.h"
+#include "Reflect.h"
+#include "SceneFile.h"
+#include "SceneLoader.h"
+#include "Utf8.h"
+#include "Widgets.h"
+#include "World.h"
+
+namespace eng {
+
+void World::Boot() {
+    // A scene list the game cannot use, or a first scene it cannot read, ends the program: there is no screen
+    // to go on with. RunApp prints the fault and exits with status 1.
+    const std::string kList = "scenes/scenes.json";
+    nlohmann::json list = assets.ReadJson(kList);
+    if (!list.is_array()) throw ContentFault(kList, "", "a list of scene file paths is needed, " + Got(list));
+    if (list.empty()) throw ContentFault(kList, "", "no scenes; a list of scene file paths is needed");
+    std::vector<std::string> files;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::string at = "[" + std::to_string(i) + "]";
+        if (!list[i].is_string())
+            throw ContentFault(kList, at, "a scene file path is needed, " + Got(list[i]));
+        const std::string& f = list[i].get_ref<const std::string&>();
+        if (auto problem = ContentPathProblem(f))
+            throw ContentFault(kList, at, "\"" + ValidUtf8(f.substr(0, 200)) + "\": " + *problem);
+        files.push_back(f);
+    }
+    sceneFiles_ = std::move(files);
+    ShowScene(0, ReadScene(sceneFiles_[0]));
+}
+
+void World::LoadScene(int index) {
+    if (index < 0 || index >= sceneCount()) {
+        ReportFault("scenes/scenes.json: no scene " + std::to_string(index));
+        return;
+    }
+    pendingScene_ = index;
+}
+
+bool World::LoadSceneNow(int index, const std::string* text) {
+    MakeCurrent();
+    if (index < 0 || index >= sceneCount()) {
+        ReportFault("scenes/scenes.json: no scene " + std::to_string(index));
+        return false;
+    }
+    const std::string& file = sceneFiles_[index];
+    nlohmann::json scene;
+    try {
+        scene = text ? ExpandScene(ParseContentJson(*text, file), file) : ReadScene(file);
+    } catch (const ContentFault& f) {
+        ReportFault(f.what());
+        return false;
+    }
+    ShowScene(index, scene);
+    return true;
+}
+
+nlohmann::json World::ExpandScene(const nlohmann::json& raw, const std::string& file) {
+    if (!raw.is_object()) throw ContentFault(file, "", "a scene object is needed, " + Got(raw));
+    return ExpandSceneIncludes(raw, file, [this](const std::string& part) { return assets.ReadJson(part); });
+}
+
+nlohmann::json World::ReadScene(const std::string& file) {
+    return ExpandScene(assets.ReadJson(file), file);
+}
+
+void World::DoLoadScene(int index) {
+    const std::string& file = sceneFiles_.at(index);
+    nlohmann::json scene;
+    try {
+        scene = ReadScene(file);
+    } catch (const ContentFault& f) {
+        ReportFault(f.what());
+        return;  // the current scene stays
+    }
+    ShowScene(index, scene);
+}
+
+void World::ShowScene(int index, const nlohmann::json& scene) {
+    const std::string& file = sceneFiles_.at(index);
+    assets.DropFonts();
+    // A press that belongs to the screen that goes reaches nothing on the new one: neither the finger still
+    // down nor the rest of a double tap.
+    pressedButton_ = nullptr;
+    if (sceneIndex_ >= 0) input.Settle(clock_.time + Input::kSettleSeconds);
+    // Pending removals in the old scene go with it; those under a persistent root still happen.
+    auto rootOf = [](Object* o) {
+        while (o->parent_) o = o->parent_;
+        return o;
+    };
+    pendingDestroy_.erase(std::remove_if(pendingDestroy_.begin(), pendingDestroy_.end(),
+                                         [&](Object* o) { return !rootOf(o)->persistent_; }),
+                          pendingDestroy_.end());
+    for (auto it = roots_.begin(); it != roots_.end();) {
+        if ((*it)->persistent_) {
+            ++it;
+            continue;
+        }
+        DropSequencesOf(it->get());
+        std::unique_ptr<Object> dead = std::move(*it);
+        it = roots_.erase(it);
+        EndLifeOf(std::move(dead));
+    }
+    // Class-wide state of the old scene's classes goes with it.
+    Registry::Get().SceneEnded();
+    // Components queued to start whose objects went with the old scene are never read again.
+    ForgetDeadStarts();
+    sceneIndex_ = index;
+    background_ = Color{255, 244, 222, 255};
+    if (auto bg = scene.find("background"); bg != scene.end() && !bg->is_null()) {
+        bool ok = bg->is_array() && bg->size() == 3;
+        unsigned char c[3] = {};
+        for (size_t i = 0; ok && i < 3; ++i) {
+            auto n = IntegerIn((*bg)[i], 0, 255);
+            ok = n.has_value();
+            if (ok) c[i] = static_cast<unsigned char>(*n);
+        }
+        if (ok)
+            background_ = Color{c[0], c[1], c[2], 255};
+        else
+            ReportFault(file + ": background: three whole numbers from 0 to 255 are needed, " + Got(*bg));
+    }
+    backgroundImage_ = nullptr;
+    if (auto bi = scene.find("backgroundImage"); bi != scene.end() && !bi->is_null()) {
+        if (!bi->is_string())
+            ReportFault(file + ": backgroundImage: a picture path is needed, " + Got(*bi));
+        else if (auto problem = ContentPathProblem(bi->get_ref<const std::string&>()))
+            ReportFault(file + ": backgroundImage: " + *problem);
+        else
+            backgroundImage_ = assets.GetSprite(bi->get<std::string>());
+    }
+    CallSafely(file.c_str(), [&] { SceneLoader::LoadScene(*this, file, scene); });
+    // The application's controllers live from the first scene on: without them no later screen works.
+    if (index == 0)
+        for (auto& [className, info] : Registry::Get().classes()) {
+            if (!info.inStartScene) continue;
+            const std::string& name = className;  // a lambda takes a name, not a binding (clang 14)
+            bool found = false;
+            ForEachComponent(
+                [&](Component& c) { found |= name == c.ClassName() && !c.object()->PendingDestroy(); });
+            if (!found) ReportFault(file + ": " + name + ": the start scene has no " + name);
+        }
+    RunStarts(true);
+    PrefetchShownPictures();
+}
+
+void World::PrefetchShownPictures() {
+    // The screen as built, laid out: its pictures decode on worker threads, each at the size the renderer
+    // will ask for (Renderer::DrawImage: at rest), so that no picture waits at full size for its turn.
+    LayoutPass();
+    const float cs = camera.Scale();
+    std::vector<std::string> paths;
+    std::map<std::string, SDL_Point> drawn;
+    std::set<std::string> whole;  // nine-slices keep every pixel
+    ForEachObject([&](Object& o) {
+        auto* img = o.Get<Image>();
+        if (!img || !img->enabled || !img->sprite || img->sprite->Ready() || !o.ActiveInHierarchy() ||
+            o.PendingDestroy())
+            return;
+        const std::string& path = img->sprite->path();
+        paths.push_back(path);
+        if (img->slice > 0) {
+            whole.insert(path);
+            return;
+        }
+        Vec2 ws = o.WorldScale();
+        int w = static_cast<int>(std::ceil(o.size.x * std::max(1.0f, std::fabs(ws.x)) * cs));
+        int h = static_cast<int>(std::ceil(o.size.y * std::max(1.0f, std::fabs(ws.y)) * cs));
+        SDL_Point& at = drawn[path];
+        at = {std::max(at.x, w), std::max(at.y, h)};
+    });
+    if (backgroundImage_ && !backgroundImage_->Ready()) whole.insert(backgroundImage_->path());
+    paths.insert(paths.end(), whole.begin(), whole.end());
+    for (const std::string& p : whole) drawn.erase(p);
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    assets.Prefetch(paths, drawn);
+}
+
+}  // namespace eng
