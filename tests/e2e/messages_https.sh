@@ -23,16 +23,21 @@ fi
 grep -q ";" "$work/refused.txt" || { echo "the refusal does not name the character"; cat "$work/refused.txt"; exit 1; }
 [ "$("$server" list --db "$db" --app Brumelka | grep -c .)" -eq 3 ] || { echo "the refused message was stored"; exit 1; }
 
-start_server() {  # DB: starts the server on a free port, sets $pid and $url
+starts=0
+start_server() {  # DB: starts the server on a free port, sets $pid, $url and $log
+  # A log of its own: on a busy machine the first look can come before the new server's shell has emptied a
+  # shared log, and the last server's address would be read.
+  starts=$((starts + 1))
+  log="$work/server.$starts.log"
   "$server" serve --db "$1" --cert "$work/cert.pem" --key "$work/key.pem" --port 0 --host 127.0.0.1 \
-    2>"$work/server.log" &
+    2>"$log" &
   pid=$!
-  for _ in $(seq 200); do
-    url="$(grep -o 'https://127.0.0.1:[0-9]*/register.php' "$work/server.log" | head -1 || true)"
+  for _ in $(seq 600); do  # 30 s at most
+    url="$(grep -so 'https://127.0.0.1:[0-9]*/register.php' "$log" | head -1 || true)"
     [ -n "$url" ] && return 0
     sleep 0.05
   done
-  echo "the server did not start"; cat "$work/server.log"; exit 1
+  echo "the server did not start"; cat "$log"; exit 1
 }
 
 check() {  # DUMP PYTHON-EXPRESSIONS...: each must hold of the dump d (objects by name in o)
@@ -110,7 +115,7 @@ start_server "$many"
 check "$work/1.json" 'shown("panelMessages")' 'd["faults"] == []' \
   '0 < int(text("txtMessageCount").split(chr(92))[1]) < 120' \
   'text("txtMessageTitle") == "Wiadomość %d" % (120 - int(text("txtMessageCount").split(chr(92))[1]))'
-grep -q "sent the newest .* of 120 messages" "$work/server.log" || { echo "the server did not log what it left out"; exit 1; }
+grep -q "sent the newest .* of 120 messages" "$log" || { echo "the server did not log what it left out"; exit 1; }
 
 # No server at all: the start button works at once.
 kill "$pid"; wait "$pid" 2>/dev/null || true; pid=""
