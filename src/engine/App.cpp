@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <optional>
 
 #include "Camera.h"
 #include "Damage.h"
@@ -244,6 +245,8 @@ int RunApp(const AppOptions& o) {
     }
     platform::TuneMemory();
     ReadPlatformNumberFormat();
+    // Made first so that it ends last: the decoders below are done before SDL shuts down.
+    std::optional<SdlSession> sdl;
     // The start screen's pictures decode while SDL and the window come up.
     auto early = std::make_shared<Prefetch>();
     try {
@@ -265,8 +268,8 @@ int RunApp(const AppOptions& o) {
     } catch (const std::exception&) {
         // Boot reports a broken scene list.
     }
-    SdlSession sdl(o.headless);
-    if (!sdl.ok) {
+    sdl.emplace(o.headless);
+    if (!sdl->ok) {
         std::cerr << "brumelka: cannot start SDL (" << SDL_GetError()
                   << "); to run without a window: brumelka --headless --script FILE\n";
         return 1;

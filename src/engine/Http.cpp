@@ -133,15 +133,20 @@ Http::~Http() {
         r->http_ = nullptr;
         ReleaseCurl();
     }
-    if (!multi_) return;
-    const Curl* c = CurlNow();
-    for (WebRequest* r : active_) {
-        c->multi_remove_handle(multi_, r->easy_);
-        r->http_ = nullptr;
-        g_curlKept = true;
+    if (multi_) {
+        const Curl* c = CurlNow();
+        for (WebRequest* r : active_) {
+            c->multi_remove_handle(multi_, r->easy_);
+            r->http_ = nullptr;
+            g_curlKept = true;
+        }
+        c->multi_cleanup(multi_);
+        ReleaseCurl();
     }
-    c->multi_cleanup(multi_);
-    ReleaseCurl();
+    // The thread that opens the library ends here, not after main: opening is local work, never the
+    // network, so this wait is short.
+    if (auto& f = CurlSlot(); f.valid()) f.wait();
+    CloseCurlIfUnused();
 }
 
 size_t WebRequest::Write(char* data, size_t size, size_t n, void* self) {
@@ -214,6 +219,10 @@ void Http::Begin(WebRequest* r) {
     c->easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     c->easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     c->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // Cut off while its host name is looked up, a transfer does not wait for the lookup, which nothing can
+    // cancel and a silent DNS server keeps for many seconds: libcurl leaves its resolver thread to end on its
+    // own, and the library stays open for it (g_curlKept).
+    c->easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
     if (!caFile.empty()) c->easy_setopt(e, CURLOPT_CAINFO, caFile.c_str());
     c->easy_setopt(e, CURLOPT_PRIVATE, r);
     if (c->multi_add_handle(multi_, e) != CURLM_OK) {

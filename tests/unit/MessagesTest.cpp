@@ -1,10 +1,14 @@
 // The start screen's messages: the request the game sends, and the panel for a table of replies, fetched from
 // a small HTTP server on 127.0.0.1 that answers what the test says.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netdb.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -15,7 +19,67 @@
 
 using brumelka::StartManager;
 
+// A host whose name lookup never answers, as on a network whose DNS server drops every question. The system's
+// getaddrinfo is replaced for the whole test program (the libcurl the engine opens at run time binds to this
+// definition, which the link exports); every other name goes on to the system's.
 namespace {
+constexpr const char* kSilentHost = "lookup-never-answers.test";
+std::mutex g_lookupMutex;
+std::condition_variable g_lookupChanged;
+int g_lookupsWaiting = 0;
+bool g_lookupsReleased = false;
+bool g_lookupGaveUp = false;
+}  // namespace
+
+extern "C" int getaddrinfo(const char* node, const char* service, const addrinfo* hints, addrinfo** res) {
+    if (node && std::strcmp(node, kSilentHost) == 0) {
+        std::unique_lock lock(g_lookupMutex);
+        ++g_lookupsWaiting;
+        g_lookupChanged.notify_all();
+        // Only the test lets it go; the limit ends a test that would otherwise wait for ever.
+        if (!g_lookupChanged.wait_for(lock, std::chrono::seconds(60), [] { return g_lookupsReleased; }))
+            g_lookupGaveUp = true;
+        --g_lookupsWaiting;
+        g_lookupChanged.notify_all();
+        return EAI_AGAIN;
+    }
+    using Lookup = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
+    static const auto next = reinterpret_cast<Lookup>(dlsym(RTLD_NEXT, "getaddrinfo"));
+    return next(node, service, hints, res);
+}
+
+namespace {
+
+// The silent lookups of one test: let go, and waited for, when it ends.
+class SilentLookups {
+  public:
+    SilentLookups() {
+        std::lock_guard lock(g_lookupMutex);
+        g_lookupsReleased = false;
+        g_lookupGaveUp = false;
+    }
+    ~SilentLookups() {
+        std::unique_lock lock(g_lookupMutex);
+        g_lookupsReleased = true;
+        g_lookupChanged.notify_all();
+        g_lookupChanged.wait(lock, [] { return g_lookupsWaiting == 0; });
+    }
+    // Runs frames until the game's lookup is under way (the library opens on a worker thread first).
+    bool AwaitOne(test::GameRun& g) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            if (Waiting()) return true;
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            g.driver.Frames(1);
+        }
+    }
+    // A lookup still waits, and none gave up waiting (which only a caller that waited for it lets happen).
+    bool Waiting() {
+        std::lock_guard lock(g_lookupMutex);
+        return g_lookupsWaiting > 0 && !g_lookupGaveUp;
+    }
+};
 
 class ReplyServer {
   public:
@@ -38,6 +102,8 @@ class ReplyServer {
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // The library ignores a stop that comes before its accept loop runs, and the join would never end.
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~ReplyServer() {
         server_.stop();
@@ -309,6 +375,26 @@ TEST(Messages, LeavingTheStartScreenDropsAFetchUnderWay) {
     EXPECT_EQ(g.world.http.inFlight(), 0u) << "the request outlived its screen";
     g.driver.Frames(10);
     EXPECT_EQ(g.world.sceneIndex(), 1);
+}
+
+// The host's name lookup never answers: neither the start button nor the end of the game waits for it.
+TEST(Messages, ALookupThatNeverAnswersHoldsUpNeitherTheNextScreenNorTheEnd) {
+    for (bool leave : {true, false}) {
+        SCOPED_TRACE(leave ? "the start button" : "the end of the game");
+        SilentLookups lookups;
+        {
+            test::GameRun g(BRUMELKA_CONTENT, 1, 1.0 / 60,
+                            std::string("https://") + kSilentHost + "/register.php");
+            ASSERT_TRUE(lookups.AwaitOne(g)) << "the request never looked the host up";
+            if (leave) {
+                g.Tap("btnAppStart");
+                EXPECT_EQ(g.world.sceneIndex(), 1);
+                EXPECT_EQ(g.world.http.inFlight(), 0u);
+                EXPECT_TRUE(lookups.Waiting()) << "leaving the screen waited for the lookup";
+            }
+        }
+        EXPECT_TRUE(lookups.Waiting()) << "the end of the game waited for the lookup";
+    }
 }
 
 TEST(Messages, HostileRepliesAreCappedAndMadeValidText) {
