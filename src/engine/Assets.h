@@ -89,6 +89,10 @@ struct DecodedPicture {
 std::string PictureProblem(SDL_RWops* rw);
 // Decodes the PNG rw holds within the pixel budget; closes rw. Safe on any thread.
 DecodedPicture DecodePicture(SDL_RWops* rw);
+// Half the size of src (a new surface, or null), each pixel the mean of four. Safe on any thread.
+SDL_Surface* Half(SDL_Surface* src);
+// How many times smaller than its px pixels a picture drawn at drawnW x drawnH is kept.
+int ShrinkFor(SDL_Point px, int drawnW, int drawnH);
 
 // Pictures decoded on worker threads ahead of their first use, so that a screen's first frame does not wait
 // for them one after another. Plain memory only: it may start before SDL is set up.

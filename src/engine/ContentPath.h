@@ -25,4 +25,9 @@ inline std::optional<std::string> ContentPathProblem(std::string_view path) {
     return std::nullopt;
 }
 
+// A content path under the content folder `root` ("" for the working folder).
+inline std::string InContent(const std::string& root, const std::string& path) {
+    return root.empty() ? path : root + "/" + path;
+}
+
 }  // namespace eng

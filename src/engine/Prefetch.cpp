@@ -1,0 +1,192 @@
+#include "Assets.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <set>
+
+#include "ContentJson.h"
+#include "ContentPath.h"
+#include "Math.h"
+
+namespace eng {
+
+namespace {
+
+// A few decoders at a time: a screen of large pictures does not hold all of them at full size at once. A turn
+// ends when its holder says so or goes, whatever goes wrong in between. (A mutex and a condition rather than
+// std::counting_semaphore, whose GCC 12 wait can miss its wake-up and leave a decoder asleep for good.)
+class DecoderTurn {
+  public:
+    DecoderTurn() {
+        std::unique_lock lock(mutex_);
+        free_.wait(lock, [] { return busy_ < kDecoders; });
+        ++busy_;
+    }
+    ~DecoderTurn() { End(); }
+    DecoderTurn(const DecoderTurn&) = delete;
+    DecoderTurn& operator=(const DecoderTurn&) = delete;
+    void End() {
+        if (ended_) return;
+        ended_ = true;
+        {
+            std::lock_guard lock(mutex_);
+            --busy_;
+        }
+        free_.notify_one();
+    }
+
+  private:
+    static constexpr int kDecoders = 2;
+    static inline std::mutex mutex_;
+    static inline std::condition_variable free_;
+    static inline int busy_ = 0;
+    bool ended_ = false;
+};
+}  // namespace
+
+Prefetch::~Prefetch() {
+    for (auto& [path, job] : jobs_)
+        if (SDL_Surface* s = job.get().surface) SDL_FreeSurface(s);
+    for (auto& job : unwanted_)
+        if (SDL_Surface* s = job.get().surface) SDL_FreeSurface(s);
+}
+
+void Prefetch::Start(const std::string& root, const std::vector<std::string>& paths,
+                     const std::map<std::string, SDL_Point>& drawn) {
+    auto ready = [](const std::future<DecodedPicture>& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
+    for (auto it = unwanted_.begin(); it != unwanted_.end();) {
+        if (!ready(*it)) {
+            ++it;
+            continue;
+        }
+        if (SDL_Surface* s = it->get().surface) SDL_FreeSurface(s);
+        it = unwanted_.erase(it);
+    }
+    // What the last screen asked for and never drew is not wanted any more; what still decodes is not
+    // waited for.
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+        if (std::find(paths.begin(), paths.end(), it->first) != paths.end()) {
+            ++it;
+            continue;
+        }
+        if (ready(it->second)) {
+            if (SDL_Surface* s = it->second.get().surface) SDL_FreeSurface(s);
+        } else {
+            unwanted_.push_back(std::move(it->second));
+        }
+        it = jobs_.erase(it);
+    }
+    for (const std::string& p : paths) {
+        if (ContentPathProblem(p) || jobs_.count(p)) continue;
+        std::string full = InContent(root, p);
+        auto size = drawn.find(p);
+        SDL_Point at = size == drawn.end() ? SDL_Point{0, 0} : size->second;
+        jobs_[p] = std::async(std::launch::async, [full, at] {
+            DecoderTurn turn;
+            DecodedPicture d = DecodePicture(SDL_RWFromFile(full.c_str(), "rb"));
+            // Halved here, as SpriteAsset::Texture would, so that the full size never waits for its turn.
+            for (int k = ShrinkFor(d.fullSize, at.x, at.y); d.surface && d.shrink < k; d.shrink *= 2) {
+                SDL_Surface* half = Half(d.surface);
+                if (!half) break;
+                SDL_FreeSurface(d.surface);
+                d.surface = half;
+            }
+            turn.End();
+            // SDL keeps each thread's error text until the thread says it is done; this one ends now.
+            SDL_TLSCleanup();
+            return d;
+        });
+    }
+}
+
+std::optional<DecodedPicture> Prefetch::Take(const std::string& path) {
+    auto it = jobs_.find(path);
+    if (it == jobs_.end()) return std::nullopt;
+    DecodedPicture d = it->second.get();
+    jobs_.erase(it);
+    return d;
+}
+
+std::vector<std::string> ScenePictures(const nlohmann::json& scene) {
+    std::vector<std::string> out;
+    if (scene.contains("backgroundImage") && scene["backgroundImage"].is_string())
+        out.push_back(scene["backgroundImage"].get<std::string>());
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
+        if (!o.is_object()) return;
+        if (auto img = o.find("image"); img != o.end() && img->is_object())
+            if (auto sp = img->find("sprite"); sp != img->end() && sp->is_string())
+                out.push_back(sp->get<std::string>());
+        if (auto kids = o.find("children"); kids != o.end() && kids->is_array())
+            for (auto& k : *kids) walk(k);
+    };
+    if (auto objs = scene.find("objects"); objs != scene.end() && objs->is_array())
+        for (auto& o : *objs) walk(o);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+std::map<std::string, SDL_Point> ScenePictureSizes(const nlohmann::json& scene, float canvasScale) {
+    std::map<std::string, SDL_Point> out;
+    std::set<std::string> unknown;
+    // scale: the product of the ancestors' scales; free: no ancestor lays its children out in cells.
+    std::function<void(const nlohmann::json&, Vec2, bool)> walk = [&](const nlohmann::json& o, Vec2 scale,
+                                                                      bool free) {
+        if (!o.is_object()) return;
+        // The scene is not read yet: every number is checked here as the loader checks it.
+        auto number = [](const nlohmann::json& a, size_t i, float fallback) {
+            std::optional<double> v =
+                a.is_array() && a.size() > i ? NumberIn(a[i], -kMaxCoordinate, kMaxCoordinate) : std::nullopt;
+            return v ? static_cast<float>(*v) : fallback;
+        };
+        const nlohmann::json none;
+        const nlohmann::json& sc = o.contains("scale") ? o["scale"] : none;
+        scale = {scale.x * number(sc, 0, 1), scale.y * number(sc, 1, 1)};
+        if (auto img = o.find("image"); img != o.end() && img->is_object())
+            if (auto sp = img->find("sprite"); sp != img->end() && sp->is_string()) {
+                const std::string path = sp->get<std::string>();
+                const nlohmann::json& size = o.contains("size") ? o["size"] : none;
+                bool sliced = img->contains("slice") && NumberIn((*img)["slice"], 1e-9, kMaxCoordinate);
+                bool stretches = o.contains("stretch") && o["stretch"] == true;
+                if (!free || sliced || stretches) {
+                    unknown.insert(path);
+                } else {
+                    // As the renderer asks for it: at rest, whatever animations do to the scale.
+                    // Clamped as floats before they become pixel counts: nested scales may make any size.
+                    auto pixels = [&](float extent, float k) {
+                        float v = std::ceil(std::fabs(extent) * std::max(1.0f, std::fabs(k)) * canvasScale);
+                        return v > 0 ? static_cast<int>(std::min(v, 16384.0f)) : 0;
+                    };
+                    int w = pixels(number(size, 0, 100), scale.x);
+                    int h = pixels(number(size, 1, 100), scale.y);
+                    SDL_Point& at = out[path];
+                    at = {std::max(at.x, w), std::max(at.y, h)};
+                }
+            }
+        if (auto l = o.find("layout"); l != o.end() && l->is_object() && l->value("type", "grid") == "grid")
+            free = false;
+        if (auto kids = o.find("children"); kids != o.end() && kids->is_array())
+            for (auto& k : *kids) walk(k, scale, free);
+    };
+    if (auto objs = scene.find("objects"); objs != scene.end() && objs->is_array())
+        for (auto& o : *objs) walk(o, {1, 1}, true);
+    for (const std::string& p : unknown) out.erase(p);
+    return out;
+}
+
+void Assets::Prefetch(const std::vector<std::string>& paths, const std::map<std::string, SDL_Point>& drawn) {
+    if (!decodeAhead) return;
+    std::vector<std::string> needed;
+    for (const std::string& p : paths) {
+        auto it = sprites_.find(p);
+        std::shared_ptr<SpriteAsset> live = it == sprites_.end() ? nullptr : it->second.lock();
+        if (!live || !live->Ready()) needed.push_back(p);
+    }
+    prefetch_->Start(root_, needed, drawn);
+}
+}  // namespace eng
