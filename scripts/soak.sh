@@ -17,8 +17,7 @@ bash "$root/scripts/build.sh" "$root/build"
 bash "$root/scripts/build.sh" "$root/build-asan" -DBRUMELKA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
   -DBRUMELKA_BUILD_CONTENT=OFF -DBRUMELKA_CONTENT_OUT="$root/build/content"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-# intercept_tls_get_addr=0: see scripts/test.sh
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0:${ASAN_OPTIONS:-}"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 mkdir -p "$log"

@@ -8,9 +8,8 @@ bash "$root/scripts/build.sh" "$root/build"
 ctest --test-dir "$root/build" --output-on-failure -j"$jobs"
 bash "$root/scripts/build.sh" "$root/build-asan" -DBRUMELKA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
   -DBRUMELKA_BUILD_CONTENT=OFF -DBRUMELKA_CONTENT_OUT="$root/build/content"
-# intercept_tls_get_addr=0: up to GCC 13 the runtime can take a dynamic TLS block whose address ends in 0x010
-# for a glibc 2.19 header and make LeakSanitizer scan a bogus range at exit ("Tracer caught signal 11").
-ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0:${ASAN_OPTIONS:-}" \
+# The sanitizer build's programs carry their runtime defaults themselves (src/SanitizerDefaults.cpp).
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}" \
   LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -LE load
