@@ -35,7 +35,10 @@ struct Game {
         world = std::make_unique<eng::World>(BRUMELKA_CONTENT);
         world->faultsToStderr = false;
         world->assets.decodeAhead = false;
-        world->http.endpointOverride = "https://127.0.0.1:1/register.php";  // nothing listens there
+        // A request to it fails at once, without opening libcurl: its opening thread would otherwise still
+        // run when the fuzzer ends the process without taking the game down (the reply has its own fuzz
+        // target).
+        world->http.endpointOverride = "https://fuzz.invalid/register.php";
         world->Seed(1);
         world->Boot();
         driver = std::make_unique<eng::Headless>(*world, 160, 90);
