@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -194,6 +195,9 @@ class Run {
         auto* phrases = world_.FindObjectOfType<brumelka::ZwrotyManager>();
         const bool settled = phrases && !phrases->isReScale && phrasesSettled_;
         phrasesSettled_ = phrases && !phrases->isReScale;
+        // A piece is at home, held, or locked on its spot; one let go in an event's last frame goes home on
+        // the next, so a piece loose away from home is stuck only when the next event finds it where it was.
+        std::map<const brumelka::Draggable*, eng::Vec3> loose;
         if (settled) {
             world_.ForEachComponent([&](eng::Component& c) {
                 auto* d = dynamic_cast<brumelka::Draggable*>(&c);
@@ -202,13 +206,16 @@ class Run {
                     return;
                 eng::Vec3 p = d->object()->WorldPosition();
                 float away = std::hypot(p.x - d->startPosition.x, p.y - d->startPosition.y);
-                // A piece is at home, held, or locked on its spot.
-                if (!d->isDragged && !d->onPosicion && away > 1)
+                if (d->isDragged || d->onPosicion || away <= 1) return;
+                auto before = loose_.find(d);
+                if (before != loose_.end() && before->second.x == p.x && before->second.y == p.y)
                     broken = "phrases: piece " + d->object()->Path() + " is " + std::to_string(away) +
                              " units from home, neither held nor placed";
+                loose[d] = p;
             });
             if (!broken.empty()) return broken;
         }
+        loose_ = std::move(loose);
         // The default content is sound: anything the game calls a fault is one.
         // (The refused scene indices are the one fault the soak asks for.)
         for (; faultsSeen_ < world_.faults().size(); ++faultsSeen_)
@@ -317,6 +324,7 @@ class Run {
     std::unique_ptr<eng::Headless> driver_;
     size_t faultsSeen_ = 0;
     bool phrasesSettled_ = false;
+    std::map<const brumelka::Draggable*, eng::Vec3> loose_;  // pieces loose away from home at the last check
 };
 
 bool ParseOptions(int argc, char** argv, Options& o) {
