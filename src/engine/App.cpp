@@ -247,6 +247,9 @@ int RunApp(const AppOptions& o) {
     ReadPlatformNumberFormat();
     // Made first so that it ends last: the decoders below are done before SDL shuts down.
     std::optional<SdlSession> sdl;
+    // Set before the decoders' threads start, so that no thread reads the environment while it changes.
+    std::optional<platform::NoComposeTable> noCompose;
+    if (!o.headless) noCompose.emplace();
     // The start screen's pictures decode while SDL and the window come up.
     auto early = std::make_shared<Prefetch>();
     try {
@@ -269,6 +272,7 @@ int RunApp(const AppOptions& o) {
         // Boot reports a broken scene list.
     }
     sdl.emplace(o.headless);
+    noCompose.reset();
     if (!sdl->ok) {
         std::cerr << "brumelka: cannot start SDL (" << SDL_GetError()
                   << "); to run without a window: brumelka --headless --script FILE\n";

@@ -26,6 +26,18 @@ void TuneMemory() {
 #endif
 }
 
+NoComposeTable::NoComposeTable() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (!std::getenv("XCOMPOSEFILE")) set_ = setenv("XCOMPOSEFILE", "/dev/null", 0) == 0;
+#endif
+}
+
+NoComposeTable::~NoComposeTable() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (set_) unsetenv("XCOMPOSEFILE");
+#endif
+}
+
 bool HasDisplay() {
 #if defined(__linux__) && !defined(__ANDROID__)
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");

@@ -13,4 +13,19 @@ void TuneMemory();
 // Whether a window could be shown at all (a desktop without a display server cannot).
 bool HasDisplay();
 
+// While one lives, X11's input method loads no compose table (unless the user named one): the game reads no
+// typed text, and the locale's table is some 6,000 sequences read a character at a time at start-up, slower
+// still once other threads run. Made before SDL starts and gone once it has; what the game starts later
+// (a browser for a message's link) has the user's environment.
+class NoComposeTable {
+  public:
+    NoComposeTable();
+    ~NoComposeTable();
+    NoComposeTable(const NoComposeTable&) = delete;
+    NoComposeTable& operator=(const NoComposeTable&) = delete;
+
+  private:
+    bool set_ = false;
+};
+
 }  // namespace eng::platform
