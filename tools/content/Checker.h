@@ -81,9 +81,6 @@ class Media {
     Media& operator=(const Media&) = delete;
 
     bool fonts = false;
-
-  private:
-    bool sdl_ = false;
 };
 
 // A controller component found in a scene.
