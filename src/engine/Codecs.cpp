@@ -114,11 +114,11 @@ std::vector<Sint16> DecodeRecording(const std::vector<unsigned char>& bytes, std
         free(pcm);
     } else if (len >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
                std::memcmp(bytes.data() + 8, "WAVE", 4) == 0) {
-        SDL_AudioSpec spec{};
+        SDL_AudioSpec wav{};
         Uint8* data = nullptr;
         Uint32 size = 0;
-        if (SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), len), 1, &spec, &data, &size)) {
-            out = ToOutput(data, size, spec.format, spec.channels, spec.freq, why);
+        if (SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), len), 1, &wav, &data, &size)) {
+            out = ToOutput(data, size, wav.format, wav.channels, wav.freq, why);
             SDL_FreeWAV(data);
         } else {
             why = SDL_GetError();

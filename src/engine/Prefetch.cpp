@@ -16,7 +16,7 @@ namespace eng {
 namespace {
 
 // A few decoders at a time: a screen of large pictures does not hold all of them at full size at once. A turn
-// ends when its holder says so or goes, whatever goes wrong in between. (A mutex and a condition rather than
+// ends with its holder, whatever goes wrong in between. (A mutex and a condition rather than
 // std::counting_semaphore, whose GCC 12 wait can miss its wake-up and leave a decoder asleep for good.)
 class DecoderTurn {
   public:
@@ -25,25 +25,21 @@ class DecoderTurn {
         free_.wait(lock, [] { return busy_ < kDecoders; });
         ++busy_;
     }
-    ~DecoderTurn() { End(); }
-    DecoderTurn(const DecoderTurn&) = delete;
-    DecoderTurn& operator=(const DecoderTurn&) = delete;
-    void End() {
-        if (ended_) return;
-        ended_ = true;
+    ~DecoderTurn() {
         {
             std::lock_guard lock(mutex_);
             --busy_;
         }
         free_.notify_one();
     }
+    DecoderTurn(const DecoderTurn&) = delete;
+    DecoderTurn& operator=(const DecoderTurn&) = delete;
 
   private:
     static constexpr int kDecoders = 2;
     static inline std::mutex mutex_;
     static inline std::condition_variable free_;
     static inline int busy_ = 0;
-    bool ended_ = false;
 };
 }  // namespace
 
@@ -87,16 +83,18 @@ void Prefetch::Start(const std::string& root, const std::vector<std::string>& pa
         auto size = drawn.find(p);
         SDL_Point at = size == drawn.end() ? SDL_Point{0, 0} : size->second;
         jobs_[p] = std::async(std::launch::async, [full, at] {
-            DecoderTurn turn;
-            DecodedPicture d = DecodePicture(SDL_RWFromFile(full.c_str(), "rb"));
-            // Halved here, as SpriteAsset::Texture would, so that the full size never waits for its turn.
-            for (int k = ShrinkFor(d.fullSize, at.x, at.y); d.surface && d.shrink < k; d.shrink *= 2) {
-                SDL_Surface* half = Half(d.surface);
-                if (!half) break;
-                SDL_FreeSurface(d.surface);
-                d.surface = half;
+            DecodedPicture d;
+            {
+                DecoderTurn turn;
+                d = DecodePicture(SDL_RWFromFile(full.c_str(), "rb"));
+                // Halved here, as SpriteAsset::Texture would, so that the full size never waits for its turn.
+                for (int k = ShrinkFor(d.fullSize, at.x, at.y); d.surface && d.shrink < k; d.shrink *= 2) {
+                    SDL_Surface* half = Half(d.surface);
+                    if (!half) break;
+                    SDL_FreeSurface(d.surface);
+                    d.surface = half;
+                }
             }
-            turn.End();
             // SDL keeps each thread's error text until the thread says it is done; this one ends now.
             SDL_TLSCleanup();
             return d;
