@@ -95,7 +95,7 @@ struct MessagesServer::TlsContext {
 };
 
 MessagesServer::MessagesServer(MessageStore& store, ServerOptions options)
-    : store_(store), options_(std::move(options)) {
+    : store_(store), options_(std::move(options)), origins_(options_.allowedOrigins) {
     if (options_.tls) {
         tls_ = std::make_unique<TlsContext>();
         tls_->ctx = SSL_CTX_new(TLS_server_method());
@@ -164,11 +164,32 @@ void MessagesServer::routes() {
         std::chrono::duration_cast<std::chrono::seconds>(options_.connections.keepAliveDeadline).count());
     http.set_logger(logRequest);
 
+    // One Origin header naming an allowed page; a request that repeats it is answered as from none.
+    auto allowedOrigin = [this](const httplib::Request& req) {
+        return req.get_header_value_count("Origin") == 1 && origins_.allows(req.get_header_value("Origin"));
+    };
+
     // Before any body is read: the body of another method is never read at all, and the connection closes.
-    http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    http.set_pre_routing_handler([allowedOrigin, this](const httplib::Request& req, httplib::Response& res) {
         if (req.path != kPath) {
             res.status = 404;
             res.set_content("not found\n", kContentType);
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        // A browser asks before its page may send the POST. Any other page is refused outright rather than
+        // answered without the headers: the browser blocks it either way, and the log then shows the refusal.
+        if (req.method == "OPTIONS" && req.has_header("Access-Control-Request-Method") && origins_.any()) {
+            if (!allowedOrigin(req)) {
+                res.status = 403;
+                res.set_content("origin not allowed\n", kContentType);
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            res.status = 204;
+            res.set_header("Access-Control-Allow-Methods", "POST");
+            const std::string headers =
+                CrossOrigin::allowedHeaders(req.get_header_value("Access-Control-Request-Headers"));
+            if (!headers.empty()) res.set_header("Access-Control-Allow-Headers", headers);
+            res.set_header("Access-Control-Max-Age", CrossOrigin::kMaxAge);
             return httplib::Server::HandlerResponse::Handled;
         }
         if (req.method != "POST") {
@@ -178,6 +199,15 @@ void MessagesServer::routes() {
             return httplib::Server::HandlerResponse::Handled;
         }
         return httplib::Server::HandlerResponse::Unhandled;
+    });
+    // Every reply of the endpoint, refusals included, so that the page can read why. Vary goes on all of them
+    // once origins are set: the same request gets other headers from another page.
+    http.set_post_routing_handler([allowedOrigin, this](const httplib::Request& req, httplib::Response& res) {
+        // The library gives every reply a length, which a 204 must not carry.
+        if (res.status == 204) res.headers.erase("Content-Length");
+        if (!origins_.any() || req.path != kPath) return;
+        res.set_header("Vary", "Origin");
+        if (allowedOrigin(req)) res.set_header("Access-Control-Allow-Origin", req.get_header_value("Origin"));
     });
     http.Post(kPath, [this](const httplib::Request& req, httplib::Response& res) {
         if (!req.has_file(kPart)) {

@@ -7,8 +7,10 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Connections.h"
+#include "CrossOrigin.h"
 #include "ReplyFormat.h"
 
 namespace brumelka::server {
@@ -25,6 +27,9 @@ struct ServerOptions {
     // Sizes, deadlines and caps of every connection; `connections.framing.bodyMax` is the body limit.
     ConnectionLimits connections;
     std::size_t replyMax = ReplyFormat::kReplyMax;  // bytes of news in one reply
+    // The pages (scheme://host[:port]) whose scripts may read the replies, as the web build's page does;
+    // none: no CORS headers at all.
+    std::vector<std::string> allowedOrigins;
 };
 
 // Answers the game's news request at POST /register.php. Requests are read whole by the connection loop and
@@ -34,7 +39,8 @@ class MessagesServer {
     static constexpr const char* kPath = "/register.php";
     static constexpr const char* kPart = "getMessages";
 
-    // Throws std::runtime_error when the certificate or key cannot be loaded.
+    // Throws std::runtime_error when the certificate or key cannot be loaded, std::invalid_argument for an
+    // allowed origin that is not one.
     MessagesServer(MessageStore& store, ServerOptions options);
     ~MessagesServer();
     MessagesServer(const MessagesServer&) = delete;
@@ -53,6 +59,7 @@ class MessagesServer {
 
     MessageStore& store_;
     ServerOptions options_;
+    CrossOrigin origins_;
     struct TlsContext;
     std::unique_ptr<TlsContext> tls_;
     std::unique_ptr<Connections> connections_;

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "CrossOrigin.h"
 #include "MessageStore.h"
 #include "MessagesServer.h"
 
@@ -24,11 +25,14 @@ namespace {
 constexpr const char* kUsage =
     "usage:\n"
     "  brumelka-messages serve --db FILE --cert PEM --key PEM [--port N] [--host ADDRESS]\n"
+    "                          [--allow-origin ORIGIN]...\n"
     "  brumelka-messages serve --db FILE --http [--port N] [--host ADDRESS]   (plain HTTP, for tests only)\n"
     "  brumelka-messages add --db FILE --app NAME --title T --text X [--link URL] [--label L]\n"
     "  brumelka-messages list --db FILE [--app NAME]\n"
     "  brumelka-messages remove --db FILE --id N\n"
-    "The host defaults to 127.0.0.1 and the port to 8443 (8080 with --http); port 0 picks a free one.\n";
+    "The host defaults to 127.0.0.1 and the port to 8443 (8080 with --http); port 0 picks a free one.\n"
+    "--allow-origin lets the scripts of one page (scheme://host[:port]) read the replies; give it once a "
+    "page.\n";
 
 // A mistake in how the command was called, as opposed to one in what it was asked to store.
 struct UsageError : std::runtime_error {
@@ -37,12 +41,15 @@ struct UsageError : std::runtime_error {
 
 class Arguments {
   public:
-    Arguments(int argc, char** argv, const std::set<std::string>& valued,
-              const std::set<std::string>& flags) {
+    Arguments(int argc, char** argv, const std::set<std::string>& valued, const std::set<std::string>& flags,
+              const std::set<std::string>& repeatable = {}) {
         for (int i = 2; i < argc; ++i) {
             const std::string name = argv[i];
             if (flags.count(name)) {
                 values_[name] = "";
+            } else if (repeatable.count(name)) {
+                if (i + 1 >= argc) throw UsageError(name + " needs a value");
+                lists_[name].push_back(argv[++i]);
             } else if (valued.count(name)) {
                 if (i + 1 >= argc) throw UsageError(name + " needs a value");
                 if (!values_.emplace(name, argv[++i]).second) throw UsageError(name + " given twice");
@@ -57,6 +64,10 @@ class Arguments {
         auto it = values_.find(name);
         if (it == values_.end()) return std::nullopt;
         return it->second;
+    }
+    std::vector<std::string> all(const std::string& name) const {
+        auto it = lists_.find(name);
+        return it == lists_.end() ? std::vector<std::string>{} : it->second;
     }
     std::string required(const std::string& name) const {
         auto value = get(name);
@@ -76,6 +87,7 @@ class Arguments {
 
   private:
     std::map<std::string, std::string> values_;
+    std::map<std::string, std::vector<std::string>> lists_;
 };
 
 // One message a line for reading and for scripts, so line breaks and tabs inside a field are shown escaped.
@@ -109,6 +121,13 @@ int serve(const Arguments& args) {
     options.port =
         args.has("--port") ? static_cast<int>(args.number("--port", 0, 65535)) : (options.tls ? 8443 : 8080);
     if (auto host = args.get("--host")) options.host = *host;
+    for (const std::string& origin : args.all("--allow-origin")) {
+        try {
+            options.allowedOrigins.push_back(CrossOrigin::canonical(origin));
+        } catch (const std::invalid_argument& e) {
+            throw UsageError(std::string("--allow-origin: ") + e.what());
+        }
+    }
 
     // Signals go to one thread that stops the server, so no handler runs inside the library's code.
     sigset_t stopSignals;
@@ -129,6 +148,11 @@ int serve(const Arguments& args) {
     });
     std::fprintf(stderr, "listening on %s://%s:%d%s\n", options.tls ? "https" : "http", options.host.c_str(),
                  port, MessagesServer::kPath);
+    if (!options.allowedOrigins.empty()) {
+        std::string pages;
+        for (const std::string& origin : options.allowedOrigins) pages += (pages.empty() ? "" : " ") + origin;
+        std::fprintf(stderr, "pages that may read the replies: %s\n", pages.c_str());
+    }
     const bool served = server.run();
     // The stopper may still be inside stop(), or still waiting when serving failed: it ends before the
     // server.
@@ -174,7 +198,8 @@ int run(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     try {
         if (command == "serve")
-            return serve(Arguments(argc, argv, {"--db", "--cert", "--key", "--port", "--host"}, {"--http"}));
+            return serve(Arguments(argc, argv, {"--db", "--cert", "--key", "--port", "--host"}, {"--http"},
+                                   {"--allow-origin"}));
         if (command == "add") {
             return add(
                 Arguments(argc, argv, {"--db", "--app", "--title", "--text", "--link", "--label"}, {}));

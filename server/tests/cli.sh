@@ -4,7 +4,8 @@
 set -uo pipefail
 bin=${1:?usage: cli.sh BRUMELKA_MESSAGES}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+pid=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 db=$work/messages.db
 failures=0
 fail() { echo "cli: FAILED: $*" >&2; failures=$((failures + 1)); }
@@ -56,6 +57,46 @@ printf '%s\tBrumelka\tNowa plansza\tZagraj na łące!\tnull\tnull\n' "$id" >"$wo
 "$bin" remove --db "$db" --id "$id" || fail "remove of an existing id failed"
 expect 1 "no message with id $id" -- remove --db "$db" --id "$id"
 [ "$("$bin" list --db "$db" | wc -l)" -eq 1 ] || fail "remove took more than its message"
+
+# Pages allowed to read the replies: each named whole, as a browser sends its origin, before the server starts.
+expect 2 "no wildcard" -- serve --db "$db" --http --port 0 --allow-origin '*'
+expect 2 "--allow-origin: origin 'https://brumelka.pl/' is not" -- serve --db "$db" --http --port 0 \
+    --allow-origin https://brumelka.pl --allow-origin https://brumelka.pl/
+expect 2 "--allow-origin needs a value" -- serve --db "$db" --http --port 0 --allow-origin
+: >"$work/serve.log"
+"$bin" serve --db "$db" --http --port 0 --allow-origin https://brumelka.pl --allow-origin HTTP://LocalHost:8000 \
+    2>"$work/serve.log" &
+pid=$!
+port=
+for _ in $(seq 100); do
+    port=$(sed -n 's|^listening on http://127.0.0.1:\([0-9]*\)/register.php$|\1|p' "$work/serve.log")
+    [ -n "$port" ] && break
+    sleep 0.1
+done
+preflight() {  # ORIGIN: the reply's head
+    exec 3<>"/dev/tcp/127.0.0.1/$port"
+    printf '%s\r\n' 'OPTIONS /register.php HTTP/1.1' 'Host: a' "Origin: $1" 'Access-Control-Request-Method: POST' \
+        'Connection: close' '' >&3
+    tr -d '\r' <&3
+    exec 3<&-
+}
+if [ -z "$port" ]; then
+    fail "serve with allowed pages did not start: $(cat "$work/serve.log")"
+else
+    preflight http://localhost:8000 >"$work/reply"
+    head -1 "$work/reply" | grep -q '^HTTP/1.1 204 ' || fail "an allowed page's preflight: $(cat "$work/reply")"
+    grep -qx 'Access-Control-Allow-Origin: http://localhost:8000' "$work/reply" ||
+        fail "an allowed page's preflight did not allow it: $(cat "$work/reply")"
+    preflight https://obca.example >"$work/reply"
+    head -1 "$work/reply" | grep -q '^HTTP/1.1 403 ' || fail "a foreign page's preflight: $(cat "$work/reply")"
+    ! grep -qi '^access-control-' "$work/reply" || fail "a foreign page got CORS headers: $(cat "$work/reply")"
+    # Written before the first request is taken.
+    grep -qx 'pages that may read the replies: https://brumelka.pl http://localhost:8000' "$work/serve.log" ||
+        fail "serve did not name the allowed pages: $(cat "$work/serve.log")"
+fi
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+pid=
 
 [ "$failures" -eq 0 ] || exit 1
 echo "cli: passed"
