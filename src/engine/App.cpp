@@ -6,6 +6,11 @@
 
 #include <chrono>
 #include <iostream>
+
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#include <emscripten/eventloop.h>
+#endif
 #include <optional>
 
 #include "Camera.h"
@@ -48,6 +53,201 @@ struct SdlSession {
     }
 };
 
+// The window's loop, one pass at a time: the desktop runs passes back to back and sleeps inside them; the
+// browser runs one a display frame and pauses between them (web/MainLoopWeb.cpp).
+class WindowLoop {
+  public:
+    WindowLoop(World& world, const AppOptions& o, SDL_Window* win, SDL_Renderer* sdl)
+        : world_(world), o_(o), win_(win), sdl_(sdl), fullscreen_(o.fullscreen) {
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(sdl, &info);
+        // Without vsync the loop paces itself, or a moving screen would spin a core. SDL's software renderer
+        // reports vsync it does not wait for.
+        software_ = info.flags & SDL_RENDERER_SOFTWARE;
+        paced_ = software_ || !(info.flags & SDL_RENDERER_PRESENTVSYNC);
+        renderer_ = std::make_unique<Renderer>(sdl);
+        world.Boot();
+        last_ = SDL_GetPerformanceCounter();
+    }
+    ~WindowLoop() {
+        world_.audio.Close();
+        // Every texture goes before the renderer that made it.
+        renderer_.reset();
+        world_.ReleaseTextures();
+        SDL_DestroyRenderer(sdl_);
+        SDL_DestroyWindow(win_);
+    }
+    WindowLoop(const WindowLoop&) = delete;
+    WindowLoop& operator=(const WindowLoop&) = delete;
+
+    bool Running() const { return running_ && !world_.quitRequested(); }
+
+    // One frame. mayWait: it may sleep until the next event or timed wait (the desktop); the browser calls
+    // it once a display frame instead and never waits inside it.
+    void Step(bool mayWait) {
+        SDL_Event e;
+        world_.input.BeginFrame();
+        bool idle = world_.Idle();
+        // Nothing moves and nothing waits: sleep until the next event, so an idle screen costs no battery.
+        // Only timed waits: sleep until the earliest of them ends (or an event comes).
+        bool got = false;
+        bool slept = false;
+        if (!drawnOnce_) {
+            // The first screen goes up before the window's first events are read: nothing can have been
+            // tapped yet, and reading them costs the X server a round trip.
+        } else if (!mayWait) {
+            got = SDL_PollEvent(&e);
+            // The browser pauses the loop while nothing moves: the time since the last pass was slept.
+            slept = world_.IdleButForTimedWaits();
+        } else if (idle) {
+            got = SDL_WaitEvent(&e);
+        } else if (world_.IdleButForTimedWaits()) {
+            double ms = (world_.NextWaitDeadline() - world_.time()) * 1000;
+            slept = ms > 20;
+            got = slept ? SDL_WaitEventTimeout(&e, static_cast<int>(ms)) : SDL_PollEvent(&e);
+        } else {
+            got = SDL_PollEvent(&e);
+        }
+        Uint64 now = SDL_GetPerformanceCounter();
+        double dt = static_cast<double>(now - last_) / SDL_GetPerformanceFrequency();
+        last_ = now;
+        // After a sleep the clock moves by the real time slept, so waits end on time and a hidden memory
+        // clock keeps counting; a slow frame of a moving screen counts as at most 0.1 s.
+        if (!idle && !slept && dt > 0.1) dt = 0.1;
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(sdl_, &w, &h);
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(win_, &ww, &wh);
+        while (got) {
+            Handle(e, w, h, ww, wh);
+            got = SDL_PollEvent(&e);
+        }
+        world_.camera.screenW = w;
+        world_.camera.screenH = h;
+        world_.Frame(static_cast<float>(dt));
+        Draw(w, h);
+        // The sound device opens once the first screen is up: the start screen makes no sound of itself,
+        // and opening it can take longer than drawing that screen.
+        if (Running() && !audioTried_) {
+            audioTried_ = true;
+            world_.audio.Open();
+        }
+        if (paced_ && mayWait) {
+            double spent =
+                static_cast<double>(SDL_GetPerformanceCounter() - now) / SDL_GetPerformanceFrequency();
+            if (spent < 1.0 / 60) SDL_Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));
+        }
+    }
+
+    World& world() { return world_; }
+
+  private:
+    void Handle(SDL_Event& e, int w, int h, int ww, int wh) {
+        if (e.type == SDL_QUIT) running_ = false;
+        if (e.type == SDL_WINDOWEVENT &&
+            (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+            damage_.Invalidate();
+        if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_F11 ||
+                                      (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
+            fullscreen_ = !fullscreen_;
+            SDL_SetWindowFullscreen(win_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        }
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_AC_BACK && platform::CanQuit())
+            running_ = false;
+        // Mouse coordinates are in window points; the canvas is in renderer pixels.
+        if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && ww > 0 && wh > 0) {
+            e.button.x = e.button.x * w / ww;
+            e.button.y = e.button.y * h / wh;
+        }
+        if (e.type == SDL_MOUSEMOTION && ww > 0 && wh > 0) {
+            e.motion.x = e.motion.x * w / ww;
+            e.motion.y = e.motion.y * h / wh;
+        }
+        world_.input.HandleEvent(e, w, h);
+    }
+
+    void Draw(int w, int h) {
+        // Drawn only where something visible changed; the software window shows just those rectangles.
+        std::vector<SDL_Rect> areas = damage_.Collect(world_, w, h);
+        if (areas.empty()) return;
+        if (software_) {
+            renderer_->Draw(world_, areas);
+            SDL_RenderFlush(sdl_);
+            SDL_UpdateWindowSurfaceRects(win_, areas.data(), static_cast<int>(areas.size()));
+        } else {
+            renderer_->Draw(world_);
+            SDL_RenderPresent(sdl_);
+        }
+        if (o_.exitAfterFirstFrame) {
+            // For the start-up benchmark: when the first frame went to the window (wall clock, ns).
+            std::cout << "first-frame-unix-ns "
+                      << std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count()
+                      << std::endl;
+            running_ = false;
+        }
+        drawnOnce_ = true;
+    }
+
+    World& world_;
+    const AppOptions& o_;
+    SDL_Window* win_;
+    SDL_Renderer* sdl_;
+    std::unique_ptr<Renderer> renderer_;
+    Damage damage_;
+    Uint64 last_ = 0;
+    bool software_ = false, paced_ = false;
+    bool running_ = true, fullscreen_ = false, audioTried_ = false, drawnOnce_ = false;
+};
+
+#if defined(__EMSCRIPTEN__)
+// The browser calls the loop once a display frame. With nothing to do it pauses; an event, the deadline of
+// the earliest timed wait, or content or a reply arriving (BrumelkaWake) resumes it, so that a still screen
+// costs the page nothing.
+WindowLoop* g_loop = nullptr;
+bool g_paused = false;
+long g_timeout = 0;
+
+void ResumeLoop() {
+    if (!g_paused) return;
+    g_paused = false;
+    emscripten_resume_main_loop();
+}
+
+int WakeOnEvent(void*, SDL_Event*) {
+    ResumeLoop();
+    return 0;
+}
+
+void BrowserFrame() {
+    WindowLoop& loop = *g_loop;
+    loop.Step(false);
+    World& w = loop.world();
+    const bool sounding = w.audio.playing();
+    platform::SoundIdle(!sounding);
+    if (!w.IdleButForTimedWaits()) return;
+    if (g_timeout) emscripten_clear_timeout(g_timeout);
+    g_timeout = 0;
+    if (!w.Idle()) {
+        double ms = (w.NextWaitDeadline() - w.time()) * 1000;
+        if (ms < 20) return;
+        g_timeout = emscripten_set_timeout([](void*) { g_timeout = 0, ResumeLoop(); }, ms, nullptr);
+    }
+    // A clip that plays on needs a pass when it ends, to let the sound output sleep.
+    if (sounding && !g_timeout)
+        g_timeout = emscripten_set_timeout([](void*) { g_timeout = 0, ResumeLoop(); }, 250, nullptr);
+    g_paused = true;
+    emscripten_pause_main_loop();
+}
+
+void RunInBrowser(std::unique_ptr<WindowLoop> loop) {
+    g_loop = loop.release();  // lives as long as the page
+    SDL_AddEventWatch(&WakeOnEvent, nullptr);
+    emscripten_set_main_loop(&BrowserFrame, 0, 1);
+}
+#endif
+
 int RunWindow(World& world, const AppOptions& o) {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -67,114 +267,15 @@ int RunWindow(World& world, const AppOptions& o) {
         SDL_DestroyWindow(win);
         return 1;
     }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(sdl, &info);
-    // Without vsync the loop paces itself, or a moving screen would spin a core. SDL's software renderer
-    // reports vsync it does not wait for.
-    const bool software = info.flags & SDL_RENDERER_SOFTWARE;
-    const bool paced = software || !(info.flags & SDL_RENDERER_PRESENTVSYNC);
-    Damage damage;
-    auto renderer = std::make_unique<Renderer>(sdl);
-    world.Boot();
-    Uint64 last = SDL_GetPerformanceCounter();
-    bool running = true, fullscreen = o.fullscreen, audioTried = false, drawnOnce = false;
-    while (running && !world.quitRequested()) {
-        SDL_Event e;
-        world.input.BeginFrame();
-        bool idle = world.Idle();
-        // Nothing moves and nothing waits: sleep until the next event, so an idle screen costs no battery.
-        // Only timed waits: sleep until the earliest of them ends (or an event comes).
-        bool got = false;
-        bool slept = false;
-        if (!drawnOnce) {
-            // The first screen goes up before the window's first events are read: nothing can have been
-            // tapped yet, and reading them costs the X server a round trip.
-        } else if (idle) {
-            got = SDL_WaitEvent(&e);
-        } else if (world.IdleButForTimedWaits()) {
-            double ms = (world.NextWaitDeadline() - world.time()) * 1000;
-            slept = ms > 20;
-            got = slept ? SDL_WaitEventTimeout(&e, static_cast<int>(ms)) : SDL_PollEvent(&e);
-        } else {
-            got = SDL_PollEvent(&e);
-        }
-        Uint64 now = SDL_GetPerformanceCounter();
-        double dt = static_cast<double>(now - last) / SDL_GetPerformanceFrequency();
-        last = now;
-        // After a sleep the clock moves by the real time slept, so waits end on time and a hidden memory
-        // clock keeps counting; a slow frame of a moving screen counts as at most 0.1 s.
-        if (!idle && !slept && dt > 0.1) dt = 0.1;
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(sdl, &w, &h);
-        int ww = 0, wh = 0;
-        SDL_GetWindowSize(win, &ww, &wh);
-        while (got) {
-            if (e.type == SDL_QUIT) running = false;
-            if (e.type == SDL_WINDOWEVENT &&
-                (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
-                damage.Invalidate();
-            if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_RETURN &&
-                                                                           (e.key.keysym.mod & KMOD_ALT)))) {
-                fullscreen = !fullscreen;
-                SDL_SetWindowFullscreen(win, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            }
-            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_AC_BACK) running = false;
-            // Mouse coordinates are in window points; the canvas is in renderer pixels.
-            if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && ww > 0 && wh > 0) {
-                e.button.x = e.button.x * w / ww;
-                e.button.y = e.button.y * h / wh;
-            }
-            if (e.type == SDL_MOUSEMOTION && ww > 0 && wh > 0) {
-                e.motion.x = e.motion.x * w / ww;
-                e.motion.y = e.motion.y * h / wh;
-            }
-            world.input.HandleEvent(e, w, h);
-            got = SDL_PollEvent(&e);
-        }
-        world.camera.screenW = w;
-        world.camera.screenH = h;
-        world.Frame(static_cast<float>(dt));
-        // Drawn only where something visible changed; the software window shows just those rectangles.
-        std::vector<SDL_Rect> areas = damage.Collect(world, w, h);
-        if (!areas.empty()) {
-            if (software) {
-                renderer->Draw(world, areas);
-                SDL_RenderFlush(sdl);
-                SDL_UpdateWindowSurfaceRects(win, areas.data(), static_cast<int>(areas.size()));
-            } else {
-                renderer->Draw(world);
-                SDL_RenderPresent(sdl);
-            }
-            if (o.exitAfterFirstFrame) {
-                // For the start-up benchmark: when the first frame went to the window (wall clock, ns).
-                std::cout << "first-frame-unix-ns "
-                          << std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                 std::chrono::system_clock::now().time_since_epoch())
-                                 .count()
-                          << std::endl;
-                running = false;
-            }
-            drawnOnce = true;
-        }
-        // The sound device opens once the first screen is up: the start screen makes no sound of itself,
-        // and opening it can take longer than drawing that screen.
-        if (running && !audioTried) {
-            audioTried = true;
-            world.audio.Open();
-        }
-        if (paced) {
-            double spent =
-                static_cast<double>(SDL_GetPerformanceCounter() - now) / SDL_GetPerformanceFrequency();
-            if (spent < 1.0 / 60) SDL_Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));
-        }
-    }
-    world.audio.Close();
-    // Every texture goes before the renderer that made it.
-    renderer.reset();
-    world.ReleaseTextures();
-    SDL_DestroyRenderer(sdl);
-    SDL_DestroyWindow(win);
+#if defined(__EMSCRIPTEN__)
+    // The browser drives the loop and keeps it (and the world) for the life of the page.
+    RunInBrowser(std::make_unique<WindowLoop>(world, o, win, sdl));
     return 0;
+#else
+    WindowLoop loop(world, o, win, sdl);
+    while (loop.Running()) loop.Step(true);
+    return 0;
+#endif
 }
 
 }  // namespace
@@ -279,6 +380,7 @@ int RunApp(const AppOptions& o) {
         return 1;
     }
     World world(o.content);
+    if (o.setUpWorld) o.setUpWorld(world);
     world.assets.Adopt(early);
     world.headless = o.headless;
     if (o.seed) world.Seed(*o.seed);
@@ -294,3 +396,10 @@ int RunApp(const AppOptions& o) {
 }
 
 }  // namespace eng
+
+#if defined(__EMSCRIPTEN__)
+// For the page: content or a web reply arrived.
+extern "C" EMSCRIPTEN_KEEPALIVE void BrumelkaWake() {
+    eng::ResumeLoop();
+}
+#endif

@@ -5,6 +5,7 @@
 
 #include "Codecs.h"
 #include "Math.h"
+#include "Platform.h"
 
 #include <algorithm>
 #include <chrono>
@@ -221,6 +222,15 @@ void SpriteAsset::DropTexture() {
     textureShrink_ = 1;
 }
 
+void Assets::Prepare(const std::string& group) {
+    if (ContentPathProblem(group) || group.find('/') != std::string::npos) return;
+    platform::RequestContentGroup(group);
+}
+
+bool Assets::Arriving() const {
+    return platform::ContentArriving();
+}
+
 void Assets::DropTextures() {
     for (auto& [path, weak] : sprites_)
         if (auto s = weak.lock()) s->DropTexture();
@@ -281,6 +291,12 @@ void ClipAsset::Preload() {
     }
     if (!assets_->decodeAhead) {
         SDL_RWclose(rw);
+        return;
+    }
+    if (!platform::HasThreads()) {
+        // Decoded now, with the screen that will play it, rather than on the tap that does.
+        SDL_RWclose(rw);
+        Samples();
         return;
     }
     // The file is read here; the decoding, a few milliseconds a second of sound, goes to a worker thread.

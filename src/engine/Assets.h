@@ -162,6 +162,12 @@ class Assets {
     void Adopt(std::shared_ptr<class Prefetch> p) { prefetch_ = std::move(p); }
     std::optional<DecodedPicture> TakePrefetched(const std::string& path) { return prefetch_->Take(path); }
 
+    // Content that arrives in groups (the browser fetches the folders of one group when it is first asked
+    // for): a group that will soon be needed; nothing to do where all content is at hand.
+    void Prepare(const std::string& group);
+    // A group asked for is still on its way; a scene load waits for it.
+    bool Arriving() const;
+
     // Every picture lets go of its texture: the renderer that made them is about to go.
     void DropTextures();
 

@@ -1,4 +1,5 @@
 #include "Driver.h"
+#include "WorldDump.h"
 
 #include <SDL_ttf.h>
 
@@ -173,43 +174,7 @@ bool Headless::Drag(const std::string& from, const std::string& to) {
 }
 
 nlohmann::json Headless::Dump() const {
-    using nlohmann::json;
-    world_.LayoutPass();
-    json objects = json::array();
-    world_.ForEachObject([&](Object& o) {
-        if (o.PendingDestroy()) return;  // gone at the end of the frame; a tap cannot find it either
-        Vec3 wp = o.WorldPosition();
-        json j = {{"path", o.Path()},
-                  {"name", o.name},
-                  {"active", o.activeSelf()},
-                  {"activeInHierarchy", o.ActiveInHierarchy()},
-                  {"position", {wp.x, wp.y, wp.z}},
-                  {"localPosition", {o.localPosition.x, o.localPosition.y, o.localPosition.z}},
-                  {"scale", {o.localScale.x, o.localScale.y, o.localScale.z}},
-                  {"size", {o.size.x, o.size.y}}};
-        json comps = json::array();
-        for (auto& c : o.components()) comps.push_back(c->ClassName());
-        j["components"] = comps;
-        if (auto* img = o.Get<Image>())
-            j["image"] = {{"sprite", img->sprite ? json(img->sprite->path()) : json(nullptr)},
-                          {"color", {img->color.r, img->color.g, img->color.b, img->color.a}}};
-        if (auto* t = o.Get<Text>()) j["text"] = {{"text", t->text()}};
-        if (auto* b = o.Get<Button>())
-            j["button"] = {{"enabled", b->enabled}, {"interactable", b->interactable}};
-        objects.push_back(std::move(j));
-    });
-    json sounds = json::array();
-    for (auto& s : world_.audio.log())
-        sounds.push_back({{"frame", s.frame}, {"clip", s.clip ? json(*s.clip) : json(nullptr)}});
-    return {{"frame", world_.frame()},
-            {"time", world_.time()},
-            {"scene", world_.sceneIndex()},
-            {"objects", objects},
-            {"sounds", sounds},
-            {"log", world_.logLines()},
-            {"faults", world_.faults()},
-            {"openedUrls", world_.openedUrls()},
-            {"quit", world_.quitRequested()}};
+    return DumpWorld(world_);
 }
 
 bool Headless::Screenshot(const std::string& file, bool redraw) {

@@ -1,6 +1,8 @@
 #include "Format.h"
+#include "Platform.h"
 
 #include <charconv>
+#include <cstdio>
 #include <utility>
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -36,16 +38,27 @@ void ReadPlatformNumberFormat() {
         freelocale(numeric);
     }
 #endif
+#if defined(__EMSCRIPTEN__)
+    // The browser's C library knows one locale; the page's language is the user's.
+    found = platform::BrowserDecimalSeparator();
+#endif
     SetDecimalSeparator(found);
 }
 
 std::string FormatF2(float value) {
     // to_chars never looks at a locale: the digits always come with a point, swapped for the separator here.
     char buf[64];
+#if defined(__cpp_lib_to_chars)
     auto [end, error] =
         std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::fixed, 2);
     if (error != std::errc()) return "0" + DecimalSeparator() + "00";
     std::string out(buf, end);
+#else
+    // A library without floating-point to_chars (libc++ 14): the program's own locale is always "C".
+    int n = std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(value));
+    if (n <= 0 || n >= static_cast<int>(sizeof buf)) return "0" + DecimalSeparator() + "00";
+    std::string out(buf, static_cast<size_t>(n));
+#endif
     if (size_t dot = out.find('.'); dot != std::string::npos && DecimalSeparator() != ".")
         out.replace(dot, 1, DecimalSeparator());
     return out;

@@ -1,8 +1,8 @@
 #pragma once
-#include <coroutine>
 #include <memory>
 #include <string>
 #include <vector>
+#include "Coroutines.h"
 
 #include "HttpLimits.h"
 

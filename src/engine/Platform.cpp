@@ -1,6 +1,8 @@
 // The one place for what differs between the systems the game runs on.
 #include "Platform.h"
 
+#include <SDL.h>
+
 #if defined(__linux__) && !defined(__ANDROID__)
 #include <malloc.h>
 #include <sys/stat.h>
@@ -45,5 +47,32 @@ bool HasDisplay() {
     return true;
 #endif
 }
+
+#if !defined(__EMSCRIPTEN__)
+// The browser's versions are in web/PlatformWeb.cpp.
+bool CanQuit() {
+    return true;
+}
+
+void OpenUrl(const std::string& url) {
+    SDL_OpenURL(url.c_str());
+}
+
+std::string BrowserDecimalSeparator() {
+    return ".";
+}
+
+void RequestContentGroup(const std::string&) {}
+
+bool ContentArriving() {
+    return false;
+}
+
+bool HasThreads() {
+    return true;
+}
+
+void SoundIdle(bool) {}
+#endif
 
 }  // namespace eng::platform

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 namespace eng::platform {
 
@@ -27,5 +28,27 @@ class NoComposeTable {
   private:
     bool set_ = false;
 };
+
+// Whether the program can end itself (a web page cannot close its own tab).
+bool CanQuit();
+
+// Opens a link in the system's browser (in the browser: a new tab that cannot reach back into the game).
+void OpenUrl(const std::string& url);
+
+// The decimal separator of the user's language where the C library cannot tell it (the browser).
+std::string BrowserDecimalSeparator();
+
+// Content that arrives in groups (in the browser, a phoneme's pictures and recordings come when they are
+// first needed). Where all content is at hand, both are no-ops.
+// Asks for a group of the content folder ahead of its use.
+void RequestContentGroup(const std::string& group);
+// A group that was asked for is still on its way.
+bool ContentArriving();
+
+// Whether worker threads can decode ahead of use (the browser build has none).
+bool HasThreads();
+
+// The sound output may sleep while nothing plays (the browser's audio graph costs CPU even when silent).
+void SoundIdle(bool idle);
 
 }  // namespace eng::platform

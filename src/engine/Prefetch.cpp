@@ -10,6 +10,7 @@
 #include "ContentJson.h"
 #include "ContentPath.h"
 #include "Math.h"
+#include "Platform.h"
 
 namespace eng {
 
@@ -77,6 +78,8 @@ void Prefetch::Start(const std::string& root, const std::vector<std::string>& pa
         }
         it = jobs_.erase(it);
     }
+    // Without worker threads each picture decodes when it is first drawn.
+    if (!platform::HasThreads()) return;
     for (const std::string& p : paths) {
         if (ContentPathProblem(p) || jobs_.count(p)) continue;
         std::string full = InContent(root, p);

@@ -1,9 +1,9 @@
 #pragma once
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <utility>
+#include "Coroutines.h"
 
 namespace eng {
 
@@ -26,7 +26,7 @@ struct WaitState {
 class [[nodiscard]] Task {
   public:
     struct promise_type;
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
     struct promise_type {
         WaitState wait;
         std::exception_ptr error;
@@ -36,8 +36,8 @@ class [[nodiscard]] Task {
             if (child) child.destroy();
         }
         Task get_return_object() { return Task(Handle::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
     };
@@ -65,10 +65,12 @@ class [[nodiscard]] Task {
     struct Awaiter {
         Handle child;
         bool await_ready() const noexcept { return !child; }
-        std::coroutine_handle<> await_suspend(Handle parent) noexcept {
+        // The child runs to its first wait now, resumed from here rather than by symmetric transfer, which
+        // WebAssembly can only do with tail calls that not every browser has.
+        void await_suspend(Handle parent) noexcept {
             parent.promise().child = child;
             child.promise().parent = parent;
-            return child;  // runs to its first wait now
+            child.resume();
         }
         void await_resume() const noexcept {}
     };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "Platform.h"
 #include "SceneLoader.h"
 #include "Utf8.h"
 
@@ -67,7 +68,7 @@ bool World::OpenURL(const std::string& url) {
         return false;
     }
     openedUrls_.push_back(url);
-    if (!headless) SDL_OpenURL(url.c_str());
+    if (!headless) platform::OpenUrl(url);
     return true;
 }
 

@@ -126,7 +126,9 @@ void World::EndOfFrame() {
         }
     }
     ForgetDeadStarts();
-    if (pendingScene_ >= 0) {
+    // The next screen may read content that is still arriving (the browser fetches it in groups): the
+    // current one stays until it is in.
+    if (pendingScene_ >= 0 && !assets.Arriving()) {
         int index = std::exchange(pendingScene_, -1);
         DoLoadScene(index);
     }
