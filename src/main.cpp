@@ -6,8 +6,8 @@
 #endif
 
 int main(int argc, char** argv) {
-    brumelka::RegisterGameClasses();
     auto options = eng::ParseOptions(argc, argv, BRUMELKA_DEFAULT_CONTENT);
     if (!options) return 2;
+    options->setUpWorld = brumelka::SetUpGameWorld;
     return eng::RunApp(*options);
 }

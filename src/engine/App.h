@@ -1,9 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace eng {
+
+class World;
 
 struct AppOptions {
     bool headless = false;
@@ -17,6 +20,8 @@ struct AppOptions {
     bool fullscreen = false;
     bool drawFrames = false;           // headless: draw every frame as the window would
     bool exitAfterFirstFrame = false;  // window: end once the first frame is on screen (start-up timing)
+    // Readies the world before its first scene (the program's classes, what its start scene must hold).
+    std::function<void(World&)> setUpWorld;
 };
 
 // Parses the command line; on a bad one prints why and returns nullopt.

@@ -224,12 +224,12 @@ struct ClassInfo {
     std::map<std::string, std::function<void(Component&, const nlohmann::json&, LoadContext&)>> fields;
     std::map<std::string, std::function<void(Component&, const nlohmann::json&)>> methods;
     int startOrder = 0;                      // lower starts first at a scene load
-    bool inStartScene = false;               // the first scene must hold one (the application's controllers)
     std::map<std::string, size_t> required;  // fields the scene must set, with the fewest entries of a list
     std::function<void()> sceneEnded;        // clears the class-wide state that belongs to a scene
 };
 
-// Components are registered in one table by class name.
+// Components are registered in one table by class name. A class reads and behaves the same in every world, so
+// the table is the process's; what a world's scenes must hold is the world's (World::startSceneClasses).
 class Registry {
   public:
     static Registry& Get();
@@ -292,11 +292,6 @@ class ClassDef {
         info_.methods[name] = [fn](Component& c, const nlohmann::json& args) {
             fn(static_cast<T&>(c), args);
         };
-        return *this;
-    }
-    // A component of this class must be in the first scene; a start scene without one is a fault.
-    ClassDef& inStartScene() {
-        info_.inStartScene = true;
         return *this;
     }
     ClassDef& startOrder(int order) {

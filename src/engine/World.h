@@ -61,6 +61,10 @@ class World {
     // ---- scenes ----
     // Reads the scene list (scenes/scenes.json) and loads scene 0.
     void Boot();
+    // The classes the first scene of this world's scene list must hold, one component each (the application's
+    // controllers, without which no later screen works): a start scene without one is a fault. Set by the
+    // program that plays the scenes, before Boot.
+    std::vector<std::string> startSceneClasses;
     int sceneCount() const { return static_cast<int>(sceneFiles_.size()); }
     int sceneIndex() const { return sceneIndex_; }
     // The scene with that index replaces the current one at the end of this frame.

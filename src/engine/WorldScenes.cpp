@@ -140,9 +140,7 @@ void World::ShowScene(int index, const nlohmann::json& scene) {
     CallSafely(file.c_str(), [&] { SceneLoader::LoadScene(*this, file, scene); });
     // The application's controllers live from the first scene on: without them no later screen works.
     if (index == 0)
-        for (auto& [className, info] : Registry::Get().classes()) {
-            if (!info.inStartScene) continue;
-            const std::string& name = className;  // a lambda takes a name, not a binding (clang 14)
+        for (const std::string& name : startSceneClasses) {
             bool found = false;
             ForEachComponent(
                 [&](Component& c) { found |= name == c.ClassName() && !c.object()->PendingDestroy(); });

@@ -19,9 +19,13 @@
 #include "MenuBtn/BtnGloskaMainMenu.h"
 #include "MenuBtn/BtnMainMenu.h"
 #include "MenuBtn/BtnStartMenu.h"
+#include "World.h"
 
 namespace brumelka {
 
+namespace {
+
+// Once a process: a class is the same in every world.
 void RegisterGameClasses() {
     static bool done = false;
     if (done) return;
@@ -45,6 +49,15 @@ void RegisterGameClasses() {
     ZwrotyManager::Register();
     Draggable::Register();
     DraggableSpot::Register();
+}
+
+}  // namespace
+
+void SetUpGameWorld(eng::World& world) {
+    RegisterGameClasses();
+    // A requirement of the game's scene set, not of the classes: a world of other scenes (an engine test's)
+    // needs neither, however many game worlds the process has made.
+    world.startSceneClasses = {"GameManager", "SoundManager"};
 }
 
 }  // namespace brumelka

@@ -257,8 +257,8 @@ struct Played {
 
 Played Play(const std::string& content) {
     Played p;
-    brumelka::RegisterGameClasses();
     eng::World world(content);
+    brumelka::SetUpGameWorld(world);
     world.faultsToStderr = false;
     world.Seed(7);
     world.http.endpointOverride = "https://127.0.0.1:1/register.php";  // nothing listens there

@@ -33,6 +33,7 @@ struct Game {
     void Fresh() {
         driver.reset();  // it draws the world it was made for
         world = std::make_unique<eng::World>(BRUMELKA_CONTENT);
+        brumelka::SetUpGameWorld(*world);
         world->faultsToStderr = false;
         world->assets.decodeAhead = false;
         // A request to it fails at once, without opening libcurl: its opening thread would otherwise still
@@ -62,7 +63,6 @@ void ReadRecord(const std::string& text, eng::Assets& assets) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    brumelka::RegisterGameClasses();
     g_game = new Game;
     g_game->Fresh();
     return 0;

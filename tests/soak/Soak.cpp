@@ -115,6 +115,7 @@ class Run {
   public:
     Run(const Options& o, unsigned long long seed) : trace_(o.trace), rng_(seed), world_(o.content) {
         const auto& shape = kShapes[seed % 3];
+        brumelka::SetUpGameWorld(world_);
         driver_ = std::make_unique<eng::Headless>(world_, shape[0], shape[1]);
         // One run in three draws every frame as the window does (where something changed), pictures decoded
         // ahead on worker threads as the game does; the others only play, which is three times faster.
@@ -368,7 +369,6 @@ int main(int argc, char** argv) {
             std::raise(s);
         });
     eng::HeadlessSdl sdl;
-    brumelka::RegisterGameClasses();
     std::printf("soak: %lld events from seed %llu on %s\n", o.events, o.seed, o.content.c_str());
     // The first run takes the seed given, so that a run's seed replays it; later runs draw theirs from it.
     std::mt19937_64 seeds(o.seed);

@@ -127,6 +127,14 @@ TEST(SceneReading, EachBadValueIsOneFaultAndTheRestOfTheSceneIsBuilt) {
 }
 
 // Scales multiply down the tree: sizes and places far beyond any screen are laid out and drawn as nothing.
+// What the game's start scene must hold belongs to the game's worlds: a world of other scenes made after one
+// in the same process needs none of it.
+TEST(SceneReading, AWorldOfOtherScenesNeedsNoneOfTheGamesControllers) {
+    { test::GameRun game; }
+    Loaded l(R"({"objects": [{"name": "a"}]})");
+    EXPECT_TRUE(l.world->faults().empty()) << l.Faults();
+}
+
 TEST(SceneReading, ScalesThatMultiplyBeyondAnyScreenDrawNothing) {
     std::string deep = R"({"name": "leaf", "size": [1000000, 1000000], "image": {"color": [1, 2, 3, 255]},
                           "text": {"text": "far"}})";

@@ -23,7 +23,7 @@ class GameRun {
         const std::string& content = BRUMELKA_CONTENT, uint64_t seed = 1, double dt = 1.0 / 60,
         const std::string& endpoint = "https://127.0.0.1:1/register.php")  // nothing listens there
         : world(content), driver(world, 1920, 1080, dt) {
-        brumelka::RegisterGameClasses();
+        brumelka::SetUpGameWorld(world);
         world.Seed(seed);
         world.http.endpointOverride = endpoint;
         world.audio.Open();

@@ -204,7 +204,7 @@ TEST(TextOnScreens, EveryLabelOfEveryScreenDrawsInsideItsRectangle) {
     for (auto [w, h] : {std::pair{1920, 1080}, std::pair{800, 480}, std::pair{1024, 768}}) {
         eng::World world(BRUMELKA_CONTENT);
         eng::Headless driver(world, w, h);
-        brumelka::RegisterGameClasses();
+        brumelka::SetUpGameWorld(world);
         world.Seed(5);
         world.http.endpointOverride = "https://127.0.0.1:1/register.php";
         world.Boot();
@@ -265,7 +265,7 @@ TEST(TextOnScreens, ThePairLabelKeepsClearOfTheButtonsBesideIt) {
                         std::pair{2400, 1080}, std::pair{800, 480}}) {
         eng::World world(BRUMELKA_CONTENT);
         eng::Headless driver(world, w, h);
-        brumelka::RegisterGameClasses();
+        brumelka::SetUpGameWorld(world);
         world.Seed(5);
         world.http.endpointOverride = "https://127.0.0.1:1/register.php";
         world.Boot();

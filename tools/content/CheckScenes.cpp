@@ -10,8 +10,8 @@
 namespace brumelka::content {
 
 std::vector<std::string> SceneFaultsAsGame(const std::filesystem::path& root) {
-    RegisterGameClasses();
     eng::World world(root.string());
+    SetUpGameWorld(world);
     world.headless = true;
     world.faultsToStderr = false;
     world.assets.decodeAhead = false;  // nothing is shown: the check decodes each picture once itself

@@ -20,8 +20,7 @@ void GameManager::Register() {
         .method("SelectGloskaLoadGloskaMenu", &GameManager::SelectGloskaLoadGloskaMenu)
         .method("LoadScene", &GameManager::LoadScene)
         .method("PlaySound", &GameManager::PlaySound)
-        .startOrder(-100)
-        .inStartScene();
+        .startOrder(-100);
 }
 
 GameManager* FindGameManager(eng::World& world) {

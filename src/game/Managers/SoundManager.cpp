@@ -9,8 +9,7 @@ namespace brumelka {
 void SoundManager::Register() {
     // One clip for each sound the program plays by number (click, fail, win, match).
     eng::ClassDef<SoundManager>("SoundManager")
-        .field("audioClips", &SoundManager::audioClips, eng::AtLeast{sound::Match + 1})
-        .inStartScene();
+        .field("audioClips", &SoundManager::audioClips, eng::AtLeast{sound::Match + 1});
 }
 
 void SoundManager::Start() {
