@@ -20,6 +20,7 @@
 #include "Platform.h"
 #include "Renderer.h"
 #include "World.h"
+#include "WorldDump.h"
 
 namespace eng {
 
@@ -141,6 +142,14 @@ class WindowLoop {
 
     World& world() { return world_; }
 
+    // The world's state with each object's rectangle in window points.
+    nlohmann::json Dump() {
+        int w = 0, h = 0, ww = 0, wh = 0;
+        SDL_GetRendererOutputSize(sdl_, &w, &h);
+        SDL_GetWindowSize(win_, &ww, &wh);
+        return DumpWorld(world_, ww > 0 && w > 0 ? static_cast<float>(w) / ww : 1.0f);
+    }
+
   private:
     void Handle(SDL_Event& e, int w, int h, int ww, int wh) {
         if (e.type == SDL_QUIT) running_ = false;
@@ -187,6 +196,7 @@ class WindowLoop {
                       << std::endl;
             running_ = false;
         }
+        if (!drawnOnce_) platform::FirstFrameShown();
         drawnOnce_ = true;
     }
 
@@ -379,7 +389,13 @@ int RunApp(const AppOptions& o) {
                   << "); to run without a window: brumelka --headless --script FILE\n";
         return 1;
     }
+#if defined(__EMSCRIPTEN__)
+    // The browser's loop runs after this function's stack has been unwound: the world lives on the heap,
+    // for the life of the page.
+    World& world = *new World(o.content);
+#else
     World world(o.content);
+#endif
     if (o.setUpWorld) o.setUpWorld(world);
     world.assets.Adopt(early);
     world.headless = o.headless;
@@ -401,5 +417,14 @@ int RunApp(const AppOptions& o) {
 // For the page: content or a web reply arrived.
 extern "C" EMSCRIPTEN_KEEPALIVE void BrumelkaWake() {
     eng::ResumeLoop();
+}
+
+// For the page's window.brumelka.dump(): the headless driver's dump, each object with its rectangle on
+// screen in CSS pixels. Valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* BrumelkaDump() {
+    static std::string out;
+    if (!eng::g_loop) return "null";
+    out = eng::g_loop->Dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return out.c_str();
 }
 #endif

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Codecs.h"
+#include "Platform.h"
 
 namespace eng {
 
@@ -56,6 +57,7 @@ void Audio::Play(const Clip& clip, uint64_t frame) {
     // The output's clip becomes this one: none silences what was playing.
     const std::vector<Sint16>* s = clip ? clip->Samples() : nullptr;
     Clip previous = current_;
+    if (s) platform::SoundIdle(false);
     SDL_LockAudioDevice(device_);
     samples_ = s ? s->data() : nullptr;
     length_ = s ? s->size() : 0;

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <type_traits>
 
+#include "HttpUrl.h"
 #include "Utf8.h"
 
 namespace eng {
@@ -161,21 +162,6 @@ size_t WebRequest::Write(char* data, size_t size, size_t n, void* self) {
     r->body_.append(data, bytes);
     return bytes;
 }
-
-namespace {
-// A host under .invalid, which by RFC 6761 never resolves (the endpoint of a build that has none): such a
-// request fails at once, without opening the library or asking DNS.
-bool NeverResolves(const std::string& url) {
-    size_t at = url.find("://");
-    at = at == std::string::npos ? 0 : at + 3;
-    std::string host = url.substr(at, url.find_first_of("/?#", at) - at);
-    if (size_t user = host.rfind('@'); user != std::string::npos) host.erase(0, user + 1);
-    if (!host.empty() && host[0] != '[') host = host.substr(0, host.find(':'));
-    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
-    while (!host.empty() && host.back() == '.') host.pop_back();
-    return host == "invalid" || (host.size() > 8 && host.compare(host.size() - 8, 8, ".invalid") == 0);
-}
-}  // namespace
 
 std::unique_ptr<WebRequest> Http::PostForm(const std::string& url,
                                            const std::vector<WebRequest::FormPart>& parts) {

@@ -1,4 +1,6 @@
-// The one place for what differs between the systems the game runs on.
+// The one place for what differs between the systems the game runs on; the browser's side is
+// web/PlatformWeb.cpp.
+#if !defined(__EMSCRIPTEN__)
 #include "Platform.h"
 
 #include <SDL.h>
@@ -48,8 +50,6 @@ bool HasDisplay() {
 #endif
 }
 
-#if !defined(__EMSCRIPTEN__)
-// The browser's versions are in web/PlatformWeb.cpp.
 bool CanQuit() {
     return true;
 }
@@ -73,6 +73,8 @@ bool HasThreads() {
 }
 
 void SoundIdle(bool) {}
-#endif
+
+void FirstFrameShown() {}
 
 }  // namespace eng::platform
+#endif

@@ -51,4 +51,7 @@ bool HasThreads();
 // The sound output may sleep while nothing plays (the browser's audio graph costs CPU even when silent).
 void SoundIdle(bool idle);
 
+// The first frame is on screen (the page notes when, for its start-up figure).
+void FirstFrameShown();
+
 }  // namespace eng::platform

@@ -1,0 +1,107 @@
+// The browser's side of the platform layer (built only for WebAssembly). The page (web/loader.js) keeps
+// the content in the program's file system and fetches a group of it when asked.
+#include <emscripten.h>
+
+#include "Platform.h"
+
+namespace eng::platform {
+
+namespace {
+// clang-format off
+EM_JS(void, JsOpenUrl, (const char* url), {
+    // noopener: a page a message links to gets no hold on the game's tab.
+    window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
+});
+
+EM_JS(char*, JsDecimalSeparator, (), {
+    var sep = ".";
+    try {
+        var parts = new Intl.NumberFormat(navigator.language || "pl").formatToParts(1.5);
+        for (var i = 0; i < parts.length; i++)
+            if (parts[i].type === "decimal") sep = parts[i].value;
+    } catch (e) {}
+    var n = lengthBytesUTF8(sep) + 1;
+    var p = _malloc(n);
+    stringToUTF8(sep, p, n);
+    return p;
+});
+
+EM_JS(void, JsRequestGroup, (const char* group), {
+    if (Module.brumelkaContent) Module.brumelkaContent.request(UTF8ToString(group));
+});
+
+EM_JS(int, JsArriving, (), {
+    return Module.brumelkaContent && Module.brumelkaContent.arriving() ? 1 : 0;
+});
+
+EM_JS(void, JsSoundIdle, (int idle), {
+    // SDL's audio context: while it runs, its script processor costs CPU even in silence.
+    var sdl = Module.SDL2;
+    var ctx = sdl && sdl.audioContext;
+    if (!ctx) return;
+    if (idle && ctx.state === "running") ctx.suspend();
+    else if (!idle && ctx.state === "suspended") ctx.resume();
+});
+EM_JS(void, JsFirstFrame, (), {
+    if (window.brumelkaFirstFrame === undefined) window.brumelkaFirstFrame = performance.now();
+});
+// clang-format on
+}  // namespace
+
+bool HasGpu() {
+    return false;  // the software renderer draws the same pixels as the desktop's
+}
+
+void TuneMemory() {}
+
+bool HasDisplay() {
+    return true;
+}
+
+// No X11 here.
+NoComposeTable::NoComposeTable() {
+    set_ = false;
+}
+NoComposeTable::~NoComposeTable() {
+    if (set_) set_ = false;
+}
+
+bool CanQuit() {
+    return false;
+}
+
+void OpenUrl(const std::string& url) {
+    JsOpenUrl(url.c_str());
+}
+
+std::string BrowserDecimalSeparator() {
+    char* p = JsDecimalSeparator();
+    std::string s = p ? p : ".";
+    free(p);
+    return s.empty() ? "." : s;
+}
+
+void RequestContentGroup(const std::string& group) {
+    JsRequestGroup(group.c_str());
+}
+
+bool ContentArriving() {
+    return JsArriving() != 0;
+}
+
+bool HasThreads() {
+    return false;
+}
+
+void SoundIdle(bool idle) {
+    static int last = -1;
+    if (last == static_cast<int>(idle)) return;
+    last = idle;
+    JsSoundIdle(idle);
+}
+
+void FirstFrameShown() {
+    JsFirstFrame();
+}
+
+}  // namespace eng::platform

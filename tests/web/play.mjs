@@ -1,0 +1,176 @@
+// The web build played in headless Chromium by touch, as a child would: from the start screen to every
+// game's first board, one memory pair found, one phrases piece dragged onto its spot, the sound log showing
+// the click and the games' clips, each screen compared with the desktop build's at the same size, and a
+// reload with the network off that still reaches a game.
+// Usage: node tests/web/play.mjs SITE_DIR DESKTOP_BINARY CONTENT_DIR [SHOTS_DIR]
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { execFileSync } from "node:child_process";
+import { serve, launch, open, dump, waitFor, find, centre, tap, tapAt, drag } from "./browser.mjs";
+
+const [site, desktop, content, shotsArg] = process.argv.slice(2);
+if (!site || !desktop || !content) {
+  console.error("usage: node tests/web/play.mjs SITE_DIR DESKTOP_BINARY CONTENT_DIR [SHOTS_DIR]");
+  process.exit(2);
+}
+const shots = shotsArg || fs.mkdtempSync(path.join(os.tmpdir(), "brumelka-web-"));
+fs.mkdirSync(shots, { recursive: true });
+const W = 1280, H = 800;
+const GAMES = [["btnGameMemo", "memo"], ["btnGameSlowa", "slowa"], ["btnGameSylaby", "sylaby"],
+  ["btnGameZdania", "zdania"], ["btnGameZwroty", "zwroty"]];
+const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+
+// The desktop build's screenshot of the same screen: the headless driver with the same steps.
+function desktopShot(steps, file) {
+  const script = path.join(shots, path.basename(file, ".png") + ".txt");
+  fs.writeFileSync(script, ["frames 2", ...steps, "seconds 2.5", `screenshot ${file}`, "quit", ""].join("\n"));
+  execFileSync(desktop, ["--headless", "--script", script, "--content", content, "--size", `${W}x${H}`],
+    { stdio: "inherit" });
+}
+
+// The share of pixels that differ by more than a little, compared in the page (it decodes PNG).
+async function difference(page, a, b) {
+  const urls = [a, b].map((f) => "data:image/png;base64," + fs.readFileSync(f).toString("base64"));
+  return page.evaluate(async ([ua, ub]) => {
+    const load = async (u) => { const i = new Image(); i.src = u; await i.decode(); return i; };
+    const [ia, ib] = [await load(ua), await load(ub)];
+    if (ia.width !== ib.width || ia.height !== ib.height) return 1;
+    const px = (img) => {
+      const c = new OffscreenCanvas(img.width, img.height);
+      const g = c.getContext("2d");
+      g.drawImage(img, 0, 0);
+      return g.getImageData(0, 0, img.width, img.height).data;
+    };
+    const [pa, pb] = [px(ia), px(ib)];
+    let off = 0;
+    for (let i = 0; i < pa.length; i += 4) {
+      const d = Math.abs(pa[i] - pb[i]) + Math.abs(pa[i + 1] - pb[i + 1]) + Math.abs(pa[i + 2] - pb[i + 2]);
+      if (d > 48) off++;
+    }
+    return off / (pa.length / 4);
+  }, urls);
+}
+
+const compared = [];
+async function compare(page, name, steps, limit = 0.1) {
+  await sleep(2500);
+  const web = path.join(shots, `web-${name}.png`);
+  const desk = path.join(shots, `desktop-${name}.png`);
+  await page.screenshot({ path: web });
+  desktopShot(steps, desk);
+  const diff = await difference(page, web, desk);
+  compared.push(`${name} ${(diff * 100).toFixed(2)} %`);
+  assert.ok(diff <= limit, `${name}: ${(diff * 100).toFixed(1)} % of the pixels differ from the desktop build's`);
+}
+
+const server = await serve(path.resolve(site));
+const browser = await launch();
+try {
+  let { page, cdp } = await open(browser, server.url);
+  let d = await dump(page);
+  assert.equal(d.scene, 0, "the start screen comes first");
+  assert.ok(!d.objects.some((o) => o.name === "btnCloseApp" && o.activeInHierarchy), "a web page shows no quit button");
+  await compare(page, "start", [], 0.15);
+
+  await tap(page, cdp, "btnAppStart");
+  d = await waitFor(page, (x) => x.scene === 1, "the main menu");
+  assert.ok(d.sounds.some((s) => s.clip === "snd/click.ogg"), "the start button clicks");
+  await compare(page, "main-menu", ["tap btnAppStart"]);
+
+  await tap(page, cdp, "btnGloska0");
+  await waitFor(page, (x) => x.scene === 2, "the phoneme menu");
+  await compare(page, "phoneme-menu", ["tap btnAppStart", "tap btnGloska0"]);
+
+  for (const [button, game] of GAMES) {
+    await tap(page, cdp, button);
+    d = await waitFor(page, (x) => x.scene > 2, `the ${game} game`, 40000);
+    d = await waitFor(page, (x) => x.sounds.some((s) => s.clip === `snd/games/${game}_nazwa.ogg`),
+      `the ${game} game's name`);
+    assert.deepEqual(d.faults, [], `no fault in the ${game} game`);
+    if (game === "memo") {
+      // One pair, found as a child would: turn tiles over and remember what they showed.
+      const seen = new Map();
+      let found = false;
+      const tiles = () => dump(page).then((x) => x.objects.filter((o) => o.name === "btnPrefab" && o.activeInHierarchy));
+      const n = (await tiles()).length;
+      assert.ok(n >= 8, "the first memory board has its tiles");
+      const faceOf = async (i) => {
+        await sleep(700);
+        return (await tiles())[i].image.sprite;
+      };
+      const pairsFound = async () => {
+        const all = await tiles();
+        return all.filter((t) => t.image.sprite !== "ui/tile_back.png").length;
+      };
+      for (let i = 0; i < n && !found; i++) {
+        if ([...seen.values()].includes(i)) continue;
+        await tapAt(cdp, centre((await tiles())[i]));
+        const a = await faceOf(i);
+        let j = seen.has(a) ? seen.get(a) : -1;
+        if (j < 0) {
+          seen.set(a, i);
+          j = i + 1;
+          await tapAt(cdp, centre((await tiles())[j]));
+          const b = await faceOf(j);
+          if (b === a) found = true;
+          else if (!seen.has(b)) seen.set(b, j);
+          else {
+            await sleep(1300);
+            const k = seen.get(b);
+            await tapAt(cdp, centre((await tiles())[j]));
+            await faceOf(j);
+            await tapAt(cdp, centre((await tiles())[k]));
+            await faceOf(k);
+            found = true;
+          }
+          if (!found) { await sleep(1300); i = j; }
+        } else {
+          await tapAt(cdp, centre((await tiles())[j]));
+          await faceOf(j);
+          found = true;
+        }
+      }
+      await sleep(300);
+      d = await dump(page);
+      assert.ok(d.sounds.some((s) => s.clip === "snd/match.ogg"), "a pair found plays the match sound");
+      assert.ok((await pairsFound()) >= 2, "the pair stays face up");
+    }
+    if (game === "zwroty") {
+      d = await dump(page);
+      const piece = find(d, "piece1"), spot = find(d, "spot1");
+      await sleep(400);
+      await drag(cdp, centre(piece), centre(spot));
+      await sleep(500);
+      d = await dump(page);
+      const placed = find(d, "piece1");
+      const s = find(d, "spot1");
+      assert.ok(Math.hypot(placed.position[0] - s.position[0], placed.position[1] - s.position[1]) < 50,
+        "the first answer dragged by a finger stays on the first spot");
+    } else {
+      await compare(page, game, ["tap btnAppStart", "tap btnGloska0", `tap ${button}`], 0.2);
+    }
+    await tap(page, cdp, "btnGloskaMainMenu");
+    await waitFor(page, (x) => x.scene === 2, "the phoneme menu again");
+  }
+
+  // Offline: the server goes away; the kept copy starts and reaches a game of the phoneme played.
+  await waitFor(page, () => true, "");
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await sleep(500);
+  await server.close();
+  await page.reload();
+  await page.waitForFunction(() => window.brumelka && window.brumelka.ready() && window.brumelka.dump(), { timeout: 30000 });
+  await tap(page, cdp, "btnAppStart");
+  await waitFor(page, (x) => x.scene === 1, "the main menu offline");
+  await tap(page, cdp, "btnGloska0");
+  await waitFor(page, (x) => x.scene === 2, "the phoneme menu offline");
+  await tap(page, cdp, "btnGameSlowa");
+  d = await waitFor(page, (x) => x.scene > 2, "a game offline");
+  assert.deepEqual(d.faults, [], "no fault offline");
+  console.log("web play: every screen reached by touch, online and offline; against the desktop build: " + compared.join(", "));
+} finally {
+  await browser.close();
+  await server.close().catch(() => {});
+}
