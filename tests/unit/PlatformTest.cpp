@@ -15,6 +15,8 @@ std::optional<std::string> Compose() {
 }
 
 TEST(Platform, NoComposeTableHoldsOnlyWhileItLivesAndLeavesTheUsersOwnAlone) {
+    // The tests after this one in the process see the environment they were started with.
+    const std::optional<std::string> theRunners = Compose();
     unsetenv("XCOMPOSEFILE");
     {
         eng::platform::NoComposeTable none;
@@ -27,7 +29,10 @@ TEST(Platform, NoComposeTableHoldsOnlyWhileItLivesAndLeavesTheUsersOwnAlone) {
         EXPECT_EQ(Compose(), "/home/child/.XCompose");
     }
     EXPECT_EQ(Compose(), "/home/child/.XCompose");
-    unsetenv("XCOMPOSEFILE");
+    if (theRunners)
+        setenv("XCOMPOSEFILE", theRunners->c_str(), 1);
+    else
+        unsetenv("XCOMPOSEFILE");
 }
 
 }  // namespace
