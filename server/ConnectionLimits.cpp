@@ -1,5 +1,6 @@
-// The caps on open connections, of one address and in all, and the deadlines that close those that wait
-// too long.
+// The shares of the connection slots, per client address and in all, and the deadlines that close those that
+// wait too long. A connection never loses its place to a newer one while it is young enough to be at work:
+// over its address's slots the newcomer waits its turn unread, and the slots go round.
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -14,25 +15,22 @@
 
 namespace brumelka::server {
 
-// The oldest connection that is only waiting (for its request, or lingering), of one address or of all.
-bool Connections::evict(const std::string* address) {
-    ConnectionState* victim = nullptr;
-    for (auto& [fd, c] : open_) {
-        const bool waiting = c->phase == Phase::Handshake || c->phase == Phase::Reading;
-        if ((!waiting && c->phase != Phase::Lingering) || (address && c->address != *address)) continue;
-        const bool better = !victim || (c->phase == Phase::Lingering) > (victim->phase == Phase::Lingering) ||
-                            ((c->phase == Phase::Lingering) == (victim->phase == Phase::Lingering) &&
-                             c->since < victim->since);
-        if (better) victim = c.get();
-    }
-    if (!victim) return false;
-    tally(evictedCount_);
-    close(*victim);
-    return true;
+namespace {
+
+template <class List>
+void eraseOne(List& list, ConnectionState* c) {
+    const auto it = std::find(list.begin(), list.end(), c);
+    if (it != list.end()) list.erase(it);
 }
 
+bool awaitsRequest(const ConnectionState& c) {
+    return c.phase == Phase::Handshake || c.phase == Phase::Reading;
+}
+
+}  // namespace
+
 void Connections::tally(std::size_t& counter) {
-    if (!refusedCount_ && !evictedCount_ && !expiredCount_) noticeSince_ = Clock::now();
+    if (!refusedCount_ && !waitedCount_ && !evictedCount_ && !expiredCount_) noticeSince_ = Clock::now();
     ++counter;
 }
 
@@ -49,33 +47,155 @@ void Connections::admit(int fd) {
                      : "unknown";
     localAddress(fd, c->localIp, c->localPort);
 
-    const auto count = perAddress_.find(c->address);
-    const bool roomForAddress =
-        count == perAddress_.end() || count->second < limits_.perAddress || evict(&c->address);
-    if (!roomForAddress || (open_.size() >= limits_.total && !evict(nullptr))) {
+    auto [entry, added] = addresses_.try_emplace(c->address);
+    AddressShare& share = entry->second;
+    if (added) share.key = c->address;
+    if (!makeRoom(share)) {
         tally(refusedCount_);
         ::close(fd);
+        if (share.held() == 0) emptied_.push_back(share.key);
         return;
-    }
-    if (tls_) {
-        c->ssl = SSL_new(tls_);
-        if (!c->ssl || SSL_set_fd(c->ssl, fd) != 1) {
-            if (c->ssl) SSL_free(c->ssl);
-            ERR_clear_error();
-            ::close(fd);
-            return;
-        }
-        SSL_set_accept_state(c->ssl);
-        SSL_set_mode(c->ssl, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
-        c->phase = Phase::Handshake;
     }
     const auto now = Clock::now();
     c->since = now;
+    c->share = &share;
+    c->phase = Phase::Waiting;
     ConnectionState& state = *c;
     open_.emplace(fd, std::move(c));
-    ++perAddress_[state.address];
     setDeadline(state, now + limits_.requestDeadline);
-    watch(state, EPOLLIN);
+    if (share.waiting.empty()) {
+        if (share.slots.size() >= limits_.perAddress) {
+            if (ConnectionState* victim = stalled(share, now)) {
+                tally(evictedCount_);
+                close(*victim);
+            }
+        }
+        if (share.slots.size() < limits_.perAddress) {
+            activate(state, now);
+            return;
+        }
+    }
+    // Not read at all until its turn: a waiting connection costs its socket and nothing else.
+    share.waiting.push_back(&state);
+    press(share);
+}
+
+// At the cap of all connections the address that holds the most gives way (the newcomer counted with its
+// own): one of its finished connections, else its newest waiting one, else a stalled one. When that is the
+// newcomer's own address and it has neither of the first and last, the newcomer is the one refused.
+bool Connections::makeRoom(AddressShare& share) {
+    if (open_.size() < limits_.total) return true;
+    AddressShare* biggest = &share;
+    std::size_t most = share.held() + 1;
+    for (auto& [key, other] : addresses_) {
+        if (other.held() > most) {
+            most = other.held();
+            biggest = &other;
+        }
+    }
+    ConnectionState* victim = nullptr;
+    if (!biggest->lingering.empty()) {
+        victim = biggest->lingering.front();
+    } else if (biggest != &share && !biggest->waiting.empty()) {
+        victim = biggest->waiting.back();
+    } else {
+        victim = stalled(*biggest, Clock::now());
+    }
+    if (!victim) return false;
+    tally(evictedCount_);
+    close(*victim);
+    return true;
+}
+
+// Gives a connection its slot, and with it the whole stall time to send its request, however long it waited
+// for it; its first bytes are usually here already.
+void Connections::activate(ConnectionState& c, Clock::time_point now) {
+    c.since = now;
+    c.share->slots.push_back(&c);
+    if (!tls_) {
+        c.phase = Phase::Reading;
+        watch(c, EPOLLIN);
+        readRequest(c);
+        return;
+    }
+    c.phase = Phase::Handshake;
+    c.ssl = SSL_new(tls_);
+    if (!c.ssl || SSL_set_fd(c.ssl, c.fd) != 1) {
+        ERR_clear_error();
+        close(c);
+        return;
+    }
+    SSL_set_accept_state(c.ssl);
+    SSL_set_mode(c.ssl, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    watch(c, EPOLLIN);
+    handshake(c);
+}
+
+void Connections::press(AddressShare& share) {
+    if (share.pressed) return;
+    share.pressed = true;
+    pressed_.push_back(&share);
+}
+
+// The oldest of the address's connections that has waited for its request past the stall time.
+ConnectionState* Connections::stalled(AddressShare& share, Clock::time_point now) {
+    ConnectionState* oldest = nullptr;
+    for (ConnectionState* c : share.slots) {
+        if (awaitsRequest(*c) && now - c->since >= limits_.stallAfter &&
+            (!oldest || c->since < oldest->since))
+            oldest = c;
+    }
+    return oldest;
+}
+
+// Hands the address's free slots, and those of its stalled connections, to its waiting ones, oldest first.
+// While any wait, each reply closes its connection, so that every connection
+// of the address gets a request in turn. One that has waited past the stall time with no slot to be had is
+// closed unread.
+void Connections::balance(AddressShare& share, Clock::time_point now) {
+    while (!share.waiting.empty()) {
+        ConnectionState& next = *share.waiting.front();
+        if (share.slots.size() < limits_.perAddress) {
+            share.waiting.pop_front();
+            activate(next, now);
+            continue;
+        }
+        ConnectionState* victim = stalled(share, now);
+        if (!victim) break;
+        tally(evictedCount_);
+        close(*victim);
+    }
+    while (!share.waiting.empty() && now - share.waiting.front()->since >= limits_.stallAfter) {
+        tally(waitedCount_);
+        close(*share.waiting.front());
+    }
+    if (share.waiting.empty()) return;
+    Clock::time_point again = share.waiting.front()->since + limits_.stallAfter;
+    for (const ConnectionState* c : share.slots) {
+        if (awaitsRequest(*c)) again = std::min(again, c->since + limits_.stallAfter);
+    }
+    nextTurn_ = std::min(nextTurn_, again);
+}
+
+// Takes a connection out of its address's lists, as it closes or its slot is done with.
+void Connections::release(ConnectionState& c) {
+    AddressShare* share = c.share;
+    if (!share) return;
+    switch (c.phase) {
+        case Phase::Waiting:
+            eraseOne(share->waiting, &c);
+            break;
+        case Phase::Lingering:
+            eraseOne(share->lingering, &c);
+            break;
+        case Phase::Closed:
+            return;
+        default:
+            eraseOne(share->slots, &c);
+            if (!share->waiting.empty()) press(*share);
+            break;
+    }
+    if (share->held() == 0) emptied_.push_back(share->key);
 }
 
 void Connections::setDeadline(ConnectionState& c, Clock::time_point deadline) {
@@ -96,7 +216,8 @@ void Connections::expire(Clock::time_point now) {
     }
     for (ConnectionState* c : late) {
         // An idle kept-alive connection running out is the normal end; a request cut short is not.
-        if (c->phase == Phase::Handshake || (c->phase == Phase::Reading && !c->in.empty()))
+        if (c->phase == Phase::Waiting || c->phase == Phase::Handshake ||
+            (c->phase == Phase::Reading && !c->in.empty()))
             tally(expiredCount_);
         close(*c);
     }

@@ -59,6 +59,7 @@ void Connections::onEvent(ConnectionState& c, std::uint32_t) {
         case Phase::Lingering:
             drain(c);
             break;
+        case Phase::Waiting:
         case Phase::Serving:
         case Phase::Closed:
             break;
@@ -133,6 +134,7 @@ bool Connections::frame(ConnectionState& c) {
     }
     c.requestEnd = f.end;
     c.bodyUnread = f.bodyUnread;
+    c.yield = !c.share->waiting.empty();
     c.phase = Phase::Serving;
     watch(c, 0);
     {
@@ -213,7 +215,10 @@ void Connections::linger(ConnectionState& c) {
         ERR_clear_error();
     }
     ::shutdown(c.fd, SHUT_WR);
+    // Done with its slot: what is left is to let the client read the reply.
+    release(c);
     c.phase = Phase::Lingering;
+    c.share->lingering.push_back(&c);
     setDeadline(c, Clock::now() + limits_.linger);
     watch(c, EPOLLIN);
     drain(c);
@@ -233,14 +238,14 @@ void Connections::drain(ConnectionState& c) {
 
 void Connections::close(ConnectionState& c) {
     if (c.phase == Phase::Closed) return;
+    release(c);
+    c.share = nullptr;
     if (c.watching) epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
     c.watching = 0;
     if (c.ssl) SSL_free(c.ssl);
     c.ssl = nullptr;
     ::close(c.fd);
     c.phase = Phase::Closed;
-    auto count = perAddress_.find(c.address);
-    if (count != perAddress_.end() && --count->second == 0) perAddress_.erase(count);
     // Kept until the end of this turn of the loop, so that callers up the stack still hold a valid object.
     auto it = open_.find(c.fd);
     if (it != open_.end()) {

@@ -16,16 +16,19 @@
 namespace brumelka::server {
 
 struct ConnectionState {
-    enum class Phase { Handshake, Reading, Serving, Writing, Lingering, Closed };
+    enum class Phase { Waiting, Handshake, Reading, Serving, Writing, Lingering, Closed };
     using Clock = std::chrono::steady_clock;
 
     int fd = -1;
     SSL* ssl = nullptr;
     std::string address;  // as counted against the per-address cap
+    AddressShare* share = nullptr;
     std::string remoteIp, localIp;
     int remotePort = 0, localPort = 0;
     Phase phase = Phase::Reading;
-    Clock::time_point since;  // when it began to wait for its current request
+    // When it began to wait for its current request: when it got its slot, or its last reply; while it
+    // waits for a slot, its opening.
+    Clock::time_point since;
     Clock::time_point deadline;
     std::uint32_t watching = 0;
     std::string in;  // received and not yet answered; a request is handed out only whole
@@ -35,6 +38,7 @@ struct ConnectionState {
     bool bodyUnread = false;
     bool continueSent = false;
     bool closeAfter = false;
+    bool yield = false;  // others of its address wait for a turn: the reply closes the connection
     std::size_t requests = 0;
 };
 

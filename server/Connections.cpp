@@ -58,8 +58,12 @@ class RequestStream final : public httplib::Stream {
 
 }  // namespace
 
-Connections::Connections(ConnectionLimits limits, SSL_CTX* tls, Serve serve, Log log)
-    : limits_(std::move(limits)), tls_(tls), serve_(std::move(serve)), log_(std::move(log)) {
+Connections::Connections(ConnectionLimits limits, SSL_CTX* tls, Serve serve, Log log, Note note)
+    : limits_(std::move(limits)),
+      tls_(tls),
+      serve_(std::move(serve)),
+      log_(std::move(log)),
+      note_(std::move(note)) {
     epoll_ = epoll_create1(EPOLL_CLOEXEC);
     wakeup_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (epoll_ < 0 || wakeup_ < 0) {
@@ -120,7 +124,9 @@ void Connections::stop() {
         ::close(fd);
     }
     open_.clear();
-    perAddress_.clear();
+    addresses_.clear();
+    pressed_.clear();
+    emptied_.clear();
     graveyard_.clear();
     std::lock_guard lock(mutex_);
     for (const int fd : accepted_) ::close(fd);
@@ -138,9 +144,9 @@ void Connections::loop() {
     std::vector<epoll_event> events(256);
     for (;;) {
         int timeout = -1;
-        Clock::time_point wakeAt = nextExpiry_;
-        if (refusedCount_ || evictedCount_ || expiredCount_)
-            wakeAt = std::min(wakeAt, noticeSince_ + kNoticeEvery);
+        Clock::time_point wakeAt = std::min(nextExpiry_, nextTurn_);
+        const bool counted = refusedCount_ || waitedCount_ || evictedCount_ || expiredCount_;
+        if (counted) wakeAt = std::min(wakeAt, noticeSince_ + kNoticeEvery);
         if (wakeAt != Clock::time_point::max()) {
             const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - Clock::now());
             timeout = static_cast<int>(std::clamp<long long>(wait.count(), 0, 60'000));
@@ -168,14 +174,32 @@ void Connections::loop() {
         for (const int fd : accepted) admit(fd);
         const auto now = Clock::now();
         if (now >= nextExpiry_) expire(now);
-        if ((refusedCount_ || evictedCount_ || expiredCount_) && now - noticeSince_ >= kNoticeEvery) {
+        nextTurn_ = Clock::time_point::max();
+        std::vector<AddressShare*> pressed;
+        pressed.swap(pressed_);
+        for (AddressShare* share : pressed) share->pressed = false;
+        for (AddressShare* share : pressed) {
+            balance(*share, now);
+            if (!share->waiting.empty()) press(*share);
+            if (share->held() == 0) emptied_.push_back(share->key);
+        }
+        for (const std::string& key : emptied_) {
+            const auto it = addresses_.find(key);
+            if (it != addresses_.end() && it->second.held() == 0 && !it->second.pressed) addresses_.erase(it);
+        }
+        emptied_.clear();
+        if ((refusedCount_ || waitedCount_ || evictedCount_ || expiredCount_) &&
+            now - noticeSince_ >= kNoticeEvery) {
             // A summary every 10 s at most: under attack a line per connection would flood the log.
-            std::fprintf(
-                stderr,
-                "connections in the last 10 s: %zu refused at the caps, %zu closed to make room, %zu "
-                "closed for not sending a whole request in time\n",
-                refusedCount_, evictedCount_, expiredCount_);
-            refusedCount_ = evictedCount_ = expiredCount_ = 0;
+            char line[400];
+            std::snprintf(
+                line, sizeof line,
+                "connections in the last 10 s: %zu refused at the cap of all, %zu closed unread after "
+                "waiting for their turn, %zu stalled ones closed to make room, %zu closed for not "
+                "sending a whole request in time\n",
+                refusedCount_, waitedCount_, evictedCount_, expiredCount_);
+            if (note_) note_(line);
+            refusedCount_ = waitedCount_ = evictedCount_ = expiredCount_ = 0;
         }
         graveyard_.clear();
     }
@@ -191,14 +215,14 @@ void Connections::work() {
             c = jobs_.front();
             jobs_.pop_front();
         }
-        const bool close = c->bodyUnread || c->requests + 1 >= limits_.requestsPerConnection;
+        const bool close = c->bodyUnread || c->yield || c->requests + 1 >= limits_.requestsPerConnection;
         bool closed = false;
         bool answered = false;
         try {
             RequestStream stream(*c);
             answered = serve_(stream, close, closed);
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "request failed: %s\n", e.what());
+            if (note_) note_(std::string("request failed: ") + e.what() + "\n");
         }
         c->closeAfter = close || closed || !answered;
         {

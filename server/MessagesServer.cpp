@@ -31,13 +31,8 @@ std::string printable(const std::string& s) {
     return out;
 }
 
-void logLine(const std::string& method, const std::string& path, int status) {
-    const std::string line = printable(method) + " " + printable(path) + " " + std::to_string(status) + "\n";
-    std::fputs(line.c_str(), stderr);
-}
-
-void logRequest(const httplib::Request& req, const httplib::Response& res) {
-    logLine(req.method, req.path, res.status);
+std::string requestLine(const std::string& method, const std::string& path, int status) {
+    return printable(method) + " " + printable(path) + " " + std::to_string(status) + "\n";
 }
 
 // Sockets beyond the process's file limit could not be accepted anyway; keep some for the database and logs.
@@ -121,7 +116,10 @@ MessagesServer::MessagesServer(MessageStore& store, ServerOptions options)
         [this](httplib::Stream& stream, bool close, bool& closed) {
             return http_->serve(stream, close, closed);
         },
-        logLine);
+        [this](const std::string& method, const std::string& target, int status) {
+            log_.write(requestLine(method, target, status));
+        },
+        [this](std::string line) { log_.write(std::move(line)); });
     http_ = std::make_unique<Endpoint>(*connections_);
     routes();
 }
@@ -140,8 +138,7 @@ std::string MessagesServer::reply(const std::string& app) {
         if (auto problem = ReplyFormat::problem(row.message)) {
             std::lock_guard lock(reportedMutex_);
             if (reported_.insert(row.id).second) {
-                std::fprintf(stderr, "message %lld not sent: %s\n", static_cast<long long>(row.id),
-                             problem->c_str());
+                log_.write("message " + std::to_string(row.id) + " not sent: " + *problem + "\n");
             }
             continue;
         }
@@ -149,9 +146,9 @@ std::string MessagesServer::reply(const std::string& app) {
     }
     ReplyFormat::Reply reply = ReplyFormat::buildWithin(fit, options_.replyMax);
     if (reply.leftOut > 0) {
-        std::fprintf(stderr,
-                     "reply: sent the newest %zu of %zu messages, left out %zu older ones (over %zu bytes)\n",
-                     reply.sent, fit.size(), reply.leftOut, options_.replyMax);
+        log_.write("reply: sent the newest " + std::to_string(reply.sent) + " of " +
+                   std::to_string(fit.size()) + " messages, left out " + std::to_string(reply.leftOut) +
+                   " older ones (over " + std::to_string(options_.replyMax) + " bytes)\n");
     }
     return std::move(reply.body);
 }
@@ -162,7 +159,9 @@ void MessagesServer::routes() {
     http.set_keep_alive_max_count(options_.connections.requestsPerConnection);
     http.set_keep_alive_timeout(
         std::chrono::duration_cast<std::chrono::seconds>(options_.connections.keepAliveDeadline).count());
-    http.set_logger(logRequest);
+    http.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        log_.write(requestLine(req.method, req.path, res.status));
+    });
 
     // One Origin header naming an allowed page; a request that repeats it is answered as from none.
     auto allowedOrigin = [this](const httplib::Request& req) {
@@ -228,17 +227,18 @@ void MessagesServer::routes() {
             }
         });
     // Without this the library would put the exception's text in a response header.
-    http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "request failed: %s\n", e.what());
-        } catch (...) {
-            std::fputs("request failed\n", stderr);
-        }
-        res.status = 500;
-        res.set_content("messages unavailable\n", kContentType);
-    });
+    http.set_exception_handler(
+        [this](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                log_.write(std::string("request failed: ") + e.what() + "\n");
+            } catch (...) {
+                log_.write("request failed\n");
+            }
+            res.status = 500;
+            res.set_content("messages unavailable\n", kContentType);
+        });
 }
 
 int MessagesServer::bind() {
@@ -261,6 +261,14 @@ bool MessagesServer::run() {
     const bool ok = stopRequested_ || http_->listen_after_bind();
     phase_ = 2;
     return ok;
+}
+
+void MessagesServer::log(std::string line) {
+    log_.write(std::move(line));
+}
+
+void MessagesServer::flushLog() {
+    log_.flush();
 }
 
 void MessagesServer::stop() {

@@ -11,6 +11,7 @@
 
 #include "Connections.h"
 #include "CrossOrigin.h"
+#include "LogQueue.h"
 #include "ReplyFormat.h"
 
 namespace brumelka::server {
@@ -53,12 +54,18 @@ class MessagesServer {
     // Safe from any thread, before, during or after run().
     void stop();
 
+    // A line (ending in a line break) for the server's log on stderr, written off the caller's thread.
+    void log(std::string line);
+    // Waits until the log's lines so far are written (10 s at most).
+    void flushLog();
+
   private:
     void routes();
     std::string reply(const std::string& app);
 
     MessageStore& store_;
     ServerOptions options_;
+    LogQueue log_;  // first in, last out: the connections log into it until they end
     CrossOrigin origins_;
     struct TlsContext;
     std::unique_ptr<TlsContext> tls_;

@@ -146,12 +146,12 @@ int serve(const Arguments& args) {
         sigwait(&stopSignals, &signal);
         server.stop();
     });
-    std::fprintf(stderr, "listening on %s://%s:%d%s\n", options.tls ? "https" : "http", options.host.c_str(),
-                 port, MessagesServer::kPath);
+    server.log(std::string("listening on ") + (options.tls ? "https" : "http") + "://" + options.host + ":" +
+               std::to_string(port) + MessagesServer::kPath + "\n");
     if (!options.allowedOrigins.empty()) {
         std::string pages;
         for (const std::string& origin : options.allowedOrigins) pages += (pages.empty() ? "" : " ") + origin;
-        std::fprintf(stderr, "pages that may read the replies: %s\n", pages.c_str());
+        server.log("pages that may read the replies: " + pages + "\n");
     }
     const bool served = server.run();
     // The stopper may still be inside stop(), or still waiting when serving failed: it ends before the

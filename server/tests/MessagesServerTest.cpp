@@ -1,11 +1,8 @@
 #include "MessagesServer.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 
 #include <atomic>
 #include <functional>
@@ -16,51 +13,16 @@
 #include "MessageStore.h"
 #include "ReplyFormat.h"
 #include "TempDir.h"
-
-extern char** environ;
+#include "TestCertificate.h"
 
 namespace brumelka::server {
 namespace {
 
+using testing_support::makeCertificate;
 using testing_support::TempDir;
 
 constexpr const char* kBrumelkaReply =
     "Nowa plansza;Zagraj na łące!;https://brumelka.pl/laka;Zobacz|Aktualizacja;Poprawki błędów;null;null";
-
-// A throwaway self-signed certificate for 127.0.0.1, made fresh for each run so no key is ever committed.
-void makeCertificate(const std::string& cert, const std::string& key) {
-    std::vector<std::string> args = {BRUMELKA_OPENSSL_COMMAND,
-                                     "req",
-                                     "-x509",
-                                     "-newkey",
-                                     "ec",
-                                     "-pkeyopt",
-                                     "ec_paramgen_curve:prime256v1",
-                                     "-nodes",
-                                     "-days",
-                                     "1",
-                                     "-subj",
-                                     "/CN=127.0.0.1",
-                                     "-addext",
-                                     "subjectAltName=IP:127.0.0.1,DNS:localhost",
-                                     "-keyout",
-                                     key,
-                                     "-out",
-                                     cert};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(rc, 0) << "cannot run " << argv[0];
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "openssl failed to make a certificate";
-}
 
 httplib::MultipartFormDataItems part(const std::string& name, const std::string& value) {
     return {{name, value, "", "text/plain"}};
@@ -265,6 +227,7 @@ TEST_F(MessagesServerTest, StoredRowsThatBreakTheRulesAreNeverServed) {
     testing::internal::CaptureStderr();
     auto res = client()->Post(MessagesServer::kPath, part("getMessages", "Surowa"));
     auto again = client()->Post(MessagesServer::kPath, part("getMessages", "Surowa"));
+    server->flushLog();  // written off the connection threads
     const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(res && again);
     EXPECT_EQ(res->body, "Dobra;Pierwsza;null;null|Dobra;Druga;https://brumelka.pl;null");
@@ -292,6 +255,7 @@ TEST_F(MessagesServerTest, TooMuchNewsSendsTheNewestWholeRecordsThatFit) {
     }
     testing::internal::CaptureStderr();
     auto res = client()->Post(MessagesServer::kPath, part("getMessages", "Dużo"));
+    server->flushLog();
     const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);

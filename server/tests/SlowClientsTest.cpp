@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -59,6 +60,8 @@ TEST(SlowClients, LeaveANormalRequestAnsweredAndAreClosedAtTheirDeadline) {
     const auto answered = Clock::now() - asked;
     ASSERT_TRUE(res) << httplib::to_string(res.error());
     EXPECT_EQ(res->body, "Nowa plansza;Zagraj!;null;null");
+    std::printf("slow clients: a normal request beside them answered in %.1f ms\n",
+                std::chrono::duration<double, std::milli>(answered).count());
     EXPECT_LT(answered, std::chrono::seconds(1)) << "slow clients held up a normal request";
     ASSERT_LT(Clock::now() - start, options.connections.requestDeadline) << "too slow to check the deadline";
 
@@ -93,16 +96,27 @@ TEST(SlowClients, OneAddressKeepsNoMoreThanItsCap) {
         clients.push_back(std::make_unique<RawClient>(port));
         clients.back()->send("P");
     }
-    // The newest ones stay: the oldest waiting connections made room for them.
-    std::size_t open = 0;
-    for (std::size_t i = 0; i < clients.size(); ++i) {
-        const bool closed =
-            clients[i]->closedByServer(i < clients.size() - options.connections.perAddress ? 3000 : 100);
-        open += !closed;
-        if (i >= clients.size() - options.connections.perAddress) {
-            EXPECT_FALSE(closed) << i;
+    // Those over the cap wait for their turn unread; as they wait past the stall time they are closed (or
+    // take the slot of one that has stalled), and 16 stay until the request deadline.
+    std::vector<bool> closed(clients.size(), false);
+    std::size_t open = clients.size();
+    auto look = [&] {
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            if (!closed[i] && clients[i]->closedByServer(0)) {
+                closed[i] = true;
+                --open;
+            }
         }
+    };
+    const auto start = Clock::now();
+    while (open > options.connections.perAddress &&
+           Clock::now() - start < options.connections.stallAfter + std::chrono::seconds(3)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        look();
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    look();
+    ASSERT_LT(Clock::now() - start, options.connections.requestDeadline) << "too slow to tell the cap";
     EXPECT_EQ(open, options.connections.perAddress);
     server.stop();
     serving.join();
