@@ -128,3 +128,12 @@ printf '%-52s %11s %% %11s %% %8s  %s\n' "CPU, memory game running, nothing move
 printf '%-52s %10s ms %10s ms %8s  %s\n' "CPU per drawn frame, 30-card board" "$frame_floor" "$frame_game" "$(ratio "$frame_game" "$frame_floor")" "<= 1.5 ms"
 printf '%-52s %9s MiB %9s MiB %8s  %s\n' "peak memory, 30-card board, every card shown" "$(awk -v k="$mem_floor" 'BEGIN{printf "%.1f", k/1024}')" "$(awk -v k="$mem_game" 'BEGIN{printf "%.1f", k/1024}')" "+$(awk -v a="$mem_game" -v b="$mem_floor" 'BEGIN{printf "%.1f", (a-b)/1024}')" "<= floor + 30 MiB"
 printf '%-52s %11s %% %11s %% %8s  %s\n' "CPU, start screen while the bee flies" "$bee_floor" "$bee_game" "-" "<= 5 %"
+
+# The web build's figures, when it has been built (scripts/build-web.sh; BUILD_WEB=DIR picks another).
+site="${BUILD_WEB:-$root/build-web}"
+if [ -f "$site/index.html" ]; then
+  bash "$root/scripts/install-deps.sh" "$root/tests/web/apt-packages.txt"
+  bash "$root/scripts/npm-deps.sh"
+  echo
+  node "$root/bench/web.mjs" "$site" ${1:+"$1"}
+fi

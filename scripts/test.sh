@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, builds and runs every test: once in a normal build, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer (which reuses the normal build's generated content).
+# UndefinedBehaviorSanitizer (which reuses the normal build's generated content), and the browser build in
+# headless Chromium.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -8,6 +9,11 @@ bash "$root/scripts/build.sh" "$root/build"
 ctest --test-dir "$root/build" --output-on-failure -j"$jobs"
 # Each test binary once more whole, as one process, shuffled: no test may need a process of its own.
 bash "$root/scripts/shuffled-tests.sh" "$root/build"
+# The browser build (its libraries cached in build-web/.work), played by touch in headless Chromium and
+# compared with the desktop build's screens.
+bash "$root/scripts/build-web.sh" "$root/build-web"
+bash "$root/scripts/install-deps.sh" "$root/tests/web/apt-packages.txt"
+node "$root/tests/web/play.mjs" "$root/build-web" "$root/build/src/brumelka" "$root/build/content"
 bash "$root/scripts/build.sh" "$root/build-asan" -DBRUMELKA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
   -DBRUMELKA_BUILD_CONTENT=OFF -DBRUMELKA_CONTENT_OUT="$root/build/content"
 # The sanitizer build's programs carry their runtime defaults themselves (src/SanitizerDefaults.cpp).

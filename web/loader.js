@@ -176,8 +176,14 @@ var Module = {};
     }).catch(function () {});
   }
   window.addEventListener("pointerup", firstTap, true);
-  // No scroll, zoom or long-press menu anywhere on the page.
-  ["touchmove", "gesturestart", "dblclick", "contextmenu"].forEach(function (t) {
+  // A moving finger wakes the program's loop at once: Chromium holds back touchmove events for a page
+  // whose only touchmove listener (SDL's) may cancel them, and a paused loop asks for no frame to let
+  // them through.
+  canvas.addEventListener("touchmove", function () {
+    if (Module._BrumelkaWake) Module._BrumelkaWake();
+  }, { passive: true });
+  // No zoom or long-press menu anywhere on the page (touch-action keeps it from scrolling).
+  ["gesturestart", "dblclick", "contextmenu"].forEach(function (t) {
     document.addEventListener(t, function (e) { e.preventDefault(); }, { passive: false });
   });
 

@@ -41,18 +41,23 @@ nlohmann::json DumpWorld(World& world_, float screenPoints) {
         }
         objects.push_back(std::move(j));
     });
+    const Vec2 at = world_.camera.ScreenToWorld(world_.input.position().x, world_.input.position().y);
     json sounds = json::array();
     for (auto& s : world_.audio.log())
         sounds.push_back({{"frame", s.frame}, {"clip", s.clip ? json(*s.clip) : json(nullptr)}});
-    return {{"frame", world_.frame()},
-            {"time", world_.time()},
-            {"scene", world_.sceneIndex()},
-            {"objects", objects},
-            {"sounds", sounds},
-            {"log", world_.logLines()},
-            {"faults", world_.faults()},
-            {"openedUrls", world_.openedUrls()},
-            {"quit", world_.quitRequested()}};
+    return {
+        {"frame", world_.frame()},
+        {"time", world_.time()},
+        {"scene", world_.sceneIndex()},
+        {"objects", objects},
+        {"sounds", sounds},
+        {"log", world_.logLines()},
+        {"faults", world_.faults()},
+        {"openedUrls", world_.openedUrls()},
+        {"quit", world_.quitRequested()},
+        // Where the pointer is, in world coordinates, and whether it is held.
+        {"pointer",
+         {{"held", world_.input.held()}, {"settling", world_.input.settling()}, {"position", {at.x, at.y}}}}};
 }
 
 }  // namespace eng

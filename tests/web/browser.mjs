@@ -72,7 +72,10 @@ export async function open(browser, url, { width = 1280, height = 800 } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width, height, deviceScaleFactor: 1, hasTouch: true, isMobile: true });
   const cdp = await page.createCDPSession();
-  page.on("console", (m) => { if (m.type() === "error") console.log("  page: " + m.text()); });
+  // (CDP's touches are not cancelable, and SDL asks to cancel each: Chromium says so every time.)
+  page.on("console", (m) => {
+    if (m.type() === "error" && !/^Ignored attempt to cancel/.test(m.text())) console.log("  page: " + m.text());
+  });
   await page.goto(url);
   await page.waitForFunction(() => window.brumelka && window.brumelka.ready() && window.brumelka.dump(), { timeout: 60000 });
   return { page, cdp };
@@ -122,6 +125,8 @@ export async function tap(page, cdp, name, k = 0) {
 
 export async function drag(cdp, from, to, steps = 12) {
   await touch(cdp, "touchStart", from);
+  // A finger rests a moment on what it picks up.
+  await new Promise((ok) => setTimeout(ok, 120));
   for (let i = 1; i <= steps; i++) {
     await new Promise((ok) => setTimeout(ok, 30));
     await touch(cdp, "touchMove", { x: from.x + (to.x - from.x) * i / steps, y: from.y + (to.y - from.y) * i / steps });

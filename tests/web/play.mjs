@@ -89,6 +89,7 @@ try {
     d = await waitFor(page, (x) => x.sounds.some((s) => s.clip === `snd/games/${game}_nazwa.ogg`),
       `the ${game} game's name`);
     assert.deepEqual(d.faults, [], `no fault in the ${game} game`);
+    if (game !== "zwroty") await compare(page, game, ["tap btnAppStart", "tap btnGloska0", `tap ${button}`]);
     if (game === "memo") {
       // One pair, found as a child would: turn tiles over and remember what they showed.
       const seen = new Map();
@@ -139,8 +140,10 @@ try {
     }
     if (game === "zwroty") {
       d = await dump(page);
+      // After the board has popped in and the task has been said, as a child would start.
+      await sleep(2000);
+      d = await dump(page);
       const piece = find(d, "piece1"), spot = find(d, "spot1");
-      await sleep(400);
       await drag(cdp, centre(piece), centre(spot));
       await sleep(500);
       d = await dump(page);
@@ -148,8 +151,6 @@ try {
       const s = find(d, "spot1");
       assert.ok(Math.hypot(placed.position[0] - s.position[0], placed.position[1] - s.position[1]) < 50,
         "the first answer dragged by a finger stays on the first spot");
-    } else {
-      await compare(page, game, ["tap btnAppStart", "tap btnGloska0", `tap ${button}`], 0.2);
     }
     await tap(page, cdp, "btnGloskaMainMenu");
     await waitFor(page, (x) => x.scene === 2, "the phoneme menu again");
