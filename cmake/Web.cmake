@@ -54,7 +54,7 @@ target_link_options(brumelka PRIVATE
   -sINITIAL_MEMORY=67108864
   -sFORCE_FILESYSTEM=1
   -sEXIT_RUNTIME=0
-  "-sEXPORTED_FUNCTIONS=_main,_BrumelkaWake,_BrumelkaDump,_malloc,_free"
+  "-sEXPORTED_FUNCTIONS=_main,_BrumelkaWake,_BrumelkaDump,_BrumelkaPageResized,_malloc,_free"
   "-sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,addRunDependency,removeRunDependency,callMain"
   # What SDL2 calls in emscripten's JavaScript library but does not declare.
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${BRUMELKA_WEB_PREFIX}/lib/sdl2-js-functions.json")

@@ -10,6 +10,7 @@
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
 #include <emscripten/eventloop.h>
+#include <emscripten/html5.h>
 #endif
 #include <optional>
 
@@ -142,12 +143,12 @@ class WindowLoop {
 
     World& world() { return world_; }
 
-    // The world's state with each object's rectangle in window points.
-    nlohmann::json Dump() {
-        int w = 0, h = 0, ww = 0, wh = 0;
+    // The world's state with each object's rectangle on screen, in pixels divided by screenPoints.
+    nlohmann::json Dump(float screenPoints) { return DumpWorld(world_, screenPoints); }
+    int PixelWidth() const {
+        int w = 0, h = 0;
         SDL_GetRendererOutputSize(sdl_, &w, &h);
-        SDL_GetWindowSize(win_, &ww, &wh);
-        return DumpWorld(world_, ww > 0 && w > 0 ? static_cast<float>(w) / ww : 1.0f);
+        return w;
     }
 
   private:
@@ -259,7 +260,13 @@ void RunInBrowser(std::unique_ptr<WindowLoop> loop) {
 #endif
 
 int RunWindow(World& world, const AppOptions& o) {
+#if defined(__EMSCRIPTEN__)
+    // The page sizes the window (platform::FollowPage), in pixels: SDL's own high-density mode would have the
+    // software renderer draw a quarter of a tablet's canvas.
+    Uint32 flags = 0;
+#else
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* win =
         SDL_CreateWindow("Brumelka", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, flags);
@@ -268,6 +275,7 @@ int RunWindow(World& world, const AppOptions& o) {
                   << "); to run without one: brumelka --headless --script FILE\n";
         return 1;
     }
+    platform::FollowPage(win);
     SDL_Renderer* sdl = nullptr;
     if (platform::HasGpu() || SDL_GetHint(SDL_HINT_RENDER_DRIVER))
         sdl = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -424,7 +432,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void BrumelkaWake() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* BrumelkaDump() {
     static std::string out;
     if (!eng::g_loop) return "null";
-    out = eng::g_loop->Dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+    const int w = eng::g_loop->PixelWidth();
+    const float points = cssW > 0 && w > 0 ? static_cast<float>(w / cssW) : 1.0f;
+    out = eng::g_loop->Dump(points).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return out.c_str();
 }
 #endif

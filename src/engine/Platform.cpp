@@ -76,5 +76,7 @@ void SoundIdle(bool) {}
 
 void FirstFrameShown() {}
 
+void FollowPage(SDL_Window*) {}
+
 }  // namespace eng::platform
 #endif

@@ -51,6 +51,10 @@ bool HasThreads();
 // The sound output may sleep while nothing plays (the browser's audio graph costs CPU even when silent).
 void SoundIdle(bool idle);
 
+// The window follows the page it is drawn in (the browser): its size in pixels is the page's at the
+// device's pixel density, whatever the page does later. Nothing to do for a desktop window.
+void FollowPage(struct SDL_Window* window);
+
 // The first frame is on screen (the page notes when, for its start-up figure).
 void FirstFrameShown();
 

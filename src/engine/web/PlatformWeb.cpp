@@ -1,6 +1,10 @@
 // The browser's side of the platform layer (built only for WebAssembly). The page (web/loader.js) keeps
 // the content in the program's file system and fetches a group of it when asked.
+#include <SDL.h>
 #include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
 
 #include "Platform.h"
 
@@ -45,8 +49,30 @@ EM_JS(void, JsSoundIdle, (int idle), {
 EM_JS(void, JsFirstFrame, (), {
     if (window.brumelkaFirstFrame === undefined) window.brumelkaFirstFrame = performance.now();
 });
+EM_JS(void, JsWatchPage, (), {
+    var again = function() { if (Module._BrumelkaPageResized) Module._BrumelkaPageResized(); };
+    window.addEventListener("resize", again);
+    window.addEventListener("orientationchange", again);
+    if (window.visualViewport) window.visualViewport.addEventListener("resize", again);
+});
 // clang-format on
+
+SDL_Window* g_window = nullptr;
 }  // namespace
+
+// The canvas keeps the page's size in CSS (the page's style sheet); its pixels, and the window SDL draws,
+// are that size at the device's pixel density, so that a tablet's screen shows every pixel.
+extern "C" EMSCRIPTEN_KEEPALIVE void BrumelkaPageResized() {
+    if (!g_window) return;
+    double w = 0, h = 0;
+    emscripten_get_element_css_size("#canvas", &w, &h);
+    const double density = std::max(1.0, std::min(4.0, emscripten_get_device_pixel_ratio()));
+    const int pw = std::max(16, static_cast<int>(std::lround(w * density)));
+    const int ph = std::max(16, static_cast<int>(std::lround(h * density)));
+    int cw = 0, ch = 0;
+    SDL_GetWindowSize(g_window, &cw, &ch);
+    if (cw != pw || ch != ph) SDL_SetWindowSize(g_window, pw, ph);
+}
 
 bool HasGpu() {
     return false;  // the software renderer draws the same pixels as the desktop's
@@ -98,6 +124,12 @@ void SoundIdle(bool idle) {
     if (last == static_cast<int>(idle)) return;
     last = idle;
     JsSoundIdle(idle);
+}
+
+void FollowPage(SDL_Window* window) {
+    g_window = window;
+    BrumelkaPageResized();
+    JsWatchPage();
 }
 
 void FirstFrameShown() {
