@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+struct SDL_Window;
+
 namespace eng::platform {
 
 // Whether the machine has a graphics device to accelerate drawing. Without one, GL would run as a software
@@ -53,7 +55,7 @@ void SoundIdle(bool idle);
 
 // The window follows the page it is drawn in (the browser): its size in pixels is the page's at the
 // device's pixel density, whatever the page does later. Nothing to do for a desktop window.
-void FollowPage(struct SDL_Window* window);
+void FollowPage(SDL_Window* window);
 
 // The first frame is on screen (the page notes when, for its start-up figure).
 void FirstFrameShown();
