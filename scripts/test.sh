@@ -13,7 +13,8 @@ bash "$root/scripts/shuffled-tests.sh" "$root/build"
 # compared with the desktop build's screens.
 bash "$root/scripts/build-web.sh" "$root/build-web"
 bash "$root/scripts/install-deps.sh" "$root/tests/web/apt-packages.txt"
-node "$root/tests/web/play.mjs" "$root/build-web" "$root/build/src/brumelka" "$root/build/content"
+ENDPOINT_BINARY="$root/build/server/brumelka-messages" \
+  node "$root/tests/web/play.mjs" "$root/build-web" "$root/build/src/brumelka" "$root/build/content"
 bash "$root/scripts/build.sh" "$root/build-asan" -DBRUMELKA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
   -DBRUMELKA_BUILD_CONTENT=OFF -DBRUMELKA_CONTENT_OUT="$root/build/content"
 # The sanitizer build's programs carry their runtime defaults themselves (src/SanitizerDefaults.cpp).

@@ -2,12 +2,14 @@
 // game's first board, one memory pair found, one phrases piece dragged onto its spot, the sound log showing
 // the click and the games' clips, each screen compared with the desktop build's at the same size, and a
 // reload with the network off that still reaches a game.
+// With ENDPOINT_BINARY set (the messages endpoint), the news come from a local one through the browser's
+// fetch, allowed by its CORS setting.
 // Usage: node tests/web/play.mjs SITE_DIR DESKTOP_BINARY CONTENT_DIR [SHOTS_DIR]
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { serve, launch, open, dump, waitFor, find, centre, tap, tapAt, drag } from "./browser.mjs";
 
 const [site, desktop, content, shotsArg] = process.argv.slice(2);
@@ -67,7 +69,34 @@ async function compare(page, name, steps, limit = 0.1) {
 
 const server = await serve(path.resolve(site));
 const browser = await launch();
+let endpoint = null;
 try {
+  if (process.env.ENDPOINT_BINARY) {
+    // The news first, from a local endpoint that allows this page's origin.
+    const bin = process.env.ENDPOINT_BINARY;
+    const db = path.join(shots, "messages.db");
+    fs.rmSync(db, { force: true });
+    execFileSync(bin, ["add", "--db", db, "--app", "Brumelka", "--title", "Nowe ćwiczenia", "--text",
+      "Głoska Ś ma nowe zdania.", "--link", "https://example.org/", "--label", "Więcej"]);
+    const origin = server.url.replace(/\/$/, "");
+    endpoint = spawn(bin, ["serve", "--db", db, "--http", "--port", "0", "--host", "127.0.0.1", "--allow-origin", origin],
+      { stdio: ["ignore", "ignore", "pipe"] });
+    const url = await new Promise((ok, fail) => {
+      let text = "";
+      endpoint.stderr.on("data", (b) => {
+        text += b;
+        const m = /listening on (\S+)/.exec(text);
+        if (m) ok(m[1]);
+      });
+      endpoint.on("exit", () => fail(new Error("the endpoint ended: " + text)));
+    });
+    const news = await open(browser, server.url + "?endpoint=" + encodeURIComponent(url));
+    const shown = await waitFor(news.page, (x) => x.objects.some((o) => o.activeInHierarchy && o.text &&
+      o.text.text.includes("Głoska Ś ma nowe zdania.")), "the news panel");
+    assert.deepEqual(shown.faults, [], "no fault with the news");
+    await news.page.close();
+  }
+
   let { page, cdp } = await open(browser, server.url);
   let d = await dump(page);
   assert.equal(d.scene, 0, "the start screen comes first");
@@ -172,6 +201,7 @@ try {
   assert.deepEqual(d.faults, [], "no fault offline");
   console.log("web play: every screen reached by touch, online and offline; against the desktop build: " + compared.join(", "));
 } finally {
+  if (endpoint) endpoint.kill();
   await browser.close();
   await server.close().catch(() => {});
 }
