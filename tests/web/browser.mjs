@@ -68,9 +68,9 @@ export async function launch() {
     userDataDir: fs.mkdtempSync("/tmp/brumelka-chromium-") });
 }
 
-export async function open(browser, url, { width = 1280, height = 800 } = {}) {
+export async function open(browser, url, { width = 1280, height = 800, density = 1 } = {}) {
   const page = await browser.newPage();
-  await page.setViewport({ width, height, deviceScaleFactor: 1, hasTouch: true, isMobile: true });
+  await page.setViewport({ width, height, deviceScaleFactor: density, hasTouch: true, isMobile: true });
   const cdp = await page.createCDPSession();
   // (CDP's touches are not cancelable, and SDL asks to cancel each: Chromium says so every time.)
   page.on("console", (m) => {

@@ -4,6 +4,7 @@
 // reload with the network off that still reaches a game.
 // With ENDPOINT_BINARY set (the messages endpoint), the news come from a local one through the browser's
 // fetch, allowed by its CORS setting.
+// A phone at 800 x 480 (twice the density) plays the phrases game too.
 // Usage: node tests/web/play.mjs SITE_DIR DESKTOP_BINARY CONTENT_DIR [SHOTS_DIR]
 import assert from "node:assert/strict";
 import fs from "node:fs";
@@ -185,6 +186,28 @@ try {
     await waitFor(page, (x) => x.scene === 2, "the phoneme menu again");
   }
 
+  // A phone in landscape, at twice the density: a game reached and a piece dragged by a finger there too.
+  {
+    const phone = await open(browser, server.url, { width: 800, height: 480, density: 2 });
+    const p = phone.page, c = phone.cdp;
+    await tap(p, c, "btnAppStart");
+    await waitFor(p, (x) => x.scene === 1, "the main menu on a phone");
+    await tap(p, c, "btnGloska0");
+    await waitFor(p, (x) => x.scene === 2, "the phoneme menu on a phone");
+    await tap(p, c, "btnGameZwroty");
+    await waitFor(p, (x) => x.scene > 2, "the phrases game on a phone");
+    await sleep(2500);
+    const before = await dump(p);
+    await drag(c, centre(find(before, "piece1")), centre(find(before, "spot1")));
+    await sleep(500);
+    const after = await dump(p);
+    const piece = find(after, "piece1"), spot = find(after, "spot1");
+    assert.ok(Math.hypot(piece.position[0] - spot.position[0], piece.position[1] - spot.position[1]) < 50,
+      "on a phone the first answer dragged by a finger stays on the first spot");
+    assert.deepEqual(await p.evaluate(() => [canvas.width, canvas.height]), [1600, 960], "every pixel of the phone is drawn");
+    await p.close();
+  }
+
   // Offline: the server goes away; the kept copy starts and reaches a game of the phoneme played.
   await waitFor(page, () => true, "");
   await page.evaluate(() => navigator.serviceWorker.ready);
@@ -199,7 +222,7 @@ try {
   await tap(page, cdp, "btnGameSlowa");
   d = await waitFor(page, (x) => x.scene > 2, "a game offline");
   assert.deepEqual(d.faults, [], "no fault offline");
-  console.log("web play: every screen reached by touch, online and offline; against the desktop build: " + compared.join(", "));
+  console.log("web play: every screen reached by touch, at 1280x800 and on a phone, online and offline; against the desktop build: " + compared.join(", "));
 } finally {
   if (endpoint) endpoint.kill();
   await browser.close();
