@@ -11,7 +11,8 @@ runs=5 idle=10
 if [ "${1:-}" = "--quick" ]; then runs=1 idle=1; fi
 bash "$root/scripts/install-deps.sh" "$root/bench/apt-packages.txt"
 game="$build/src/brumelka" floor="$build/bench/empty_window" where="$build/bench/bench_where"
-for b in "$game" "$floor" "$where"; do [ -x "$b" ] || { echo "bench: no $b (run scripts/build.sh)" >&2; exit 1; }; done
+pixel="$build/bench/bench_first_pixel"
+for b in "$game" "$floor" "$where" "$pixel"; do [ -x "$b" ] || { echo "bench: no $b (run scripts/build.sh)" >&2; exit 1; }; done
 
 work="$(mktemp -d)"
 # A display of our own: Xvfb picks a free number and writes it to fd 3.
@@ -51,15 +52,14 @@ click() {
   sleep 0.4  # more than the settle time after a scene change
 }
 
-# 1. exec -> first frame on screen: each program says when its first frame went to the window
+# 1. exec -> first frame on screen, as a person sees it: the X server polled for the new window's first pixel
+#    that is not black (the programs' own word on when they drew is not asked)
 : > "$work/start.game"; : > "$work/start.floor"
 for _ in $(seq "$runs"); do
   for who in floor game; do
     bin="$floor"; [ "$who" = game ] && bin="$game"
-    t0=$(date +%s%N)
-    shown=$("$bin" --exit-after-first-frame 2>/dev/null | awk '$1 == "first-frame-unix-ns" { print $2 }')
-    [ -n "$shown" ] || { echo "bench: $bin showed no first frame" >&2; exit 1; }
-    awk -v a="$t0" -v b="$shown" 'BEGIN { printf "%.1f\n", (b - a) / 1e6 }' >> "$work/start.$who"
+    "$pixel" "$bin" 2>/dev/null | awk '$1 == "first-pixel-ms" { print $2 }' >> "$work/start.$who"
+    [ -s "$work/start.$who" ] || { echo "bench: $bin showed no first pixel" >&2; exit 1; }
   done
 done
 start_floor=$(median < "$work/start.floor"); start_game=$(median < "$work/start.game")
@@ -123,7 +123,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; els
 echo
 echo "Brumelka against an empty SDL window (1920x1080, software renderer, Xvfb; medians of $runs)"
 printf '%-52s %12s %12s %8s  %s\n' "figure" "empty window" "Brumelka" "ratio" "goal"
-printf '%-52s %10s ms %10s ms %8s  %s\n' "exec -> first frame of the start screen" "$start_floor" "$start_game" "$(ratio "$start_game" "$start_floor")" "<= 1.5x"
+printf '%-52s %10s ms %10s ms %8s  %s\n' "exec -> first pixel of the start screen on the X server" "$start_floor" "$start_game" "$(ratio "$start_game" "$start_floor")" "<= 1.2x"
 printf '%-52s %11s %% %11s %% %8s  %s\n' "CPU, memory game running, nothing moves (clock hidden)" "$bee_floor" "$memo_game" "-" "0 %"
 printf '%-52s %10s ms %10s ms %8s  %s\n' "CPU per drawn frame, 30-card board" "$frame_floor" "$frame_game" "$(ratio "$frame_game" "$frame_floor")" "<= 1.5 ms"
 printf '%-52s %9s MiB %9s MiB %8s  %s\n' "peak memory, 30-card board, every card shown" "$(awk -v k="$mem_floor" 'BEGIN{printf "%.1f", k/1024}')" "$(awk -v k="$mem_game" 'BEGIN{printf "%.1f", k/1024}')" "+$(awk -v a="$mem_game" -v b="$mem_floor" 'BEGIN{printf "%.1f", (a-b)/1024}')" "<= floor + 30 MiB"
