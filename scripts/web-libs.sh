@@ -34,7 +34,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 mkdir -p "$1"
 cache="$(cd "$1" && pwd)"
 # Bump when a library's flags or steps change, so that caches built the old way are rebuilt.
-recipe=1
+recipe=2
 font=/usr/share/fonts/truetype/andika/Andika-Regular.ttf
 jobs="$(nproc)"
 
@@ -111,6 +111,11 @@ key="libsdl2 $ver emscripten $em_version recipe $recipe"
 if ! fresh sdl2 "$key"; then
   echo "web-libs: SDL2 $ver"
   s="$(fetch libsdl2 "$ver")"
+  # Ours on top of Debian's: the framebuffer sends only the rectangles asked for to the canvas (SDL sends the
+  # whole canvas for each, 16 MB a frame on a tablet's screen).
+  for p in "$here"/web-patches/sdl2-*.patch; do
+    patch -p1 -R --dry-run -s -d "$s" <"$p" >/dev/null 2>&1 || patch -p1 -s -d "$s" <"$p"
+  done
   b="$cache/build/sdl2"
   rm -rf "$b" && mkdir -p "$b"
   dirs=(. atomic audio audio/disk audio/dummy audio/emscripten cpuinfo dynapi events file
