@@ -51,11 +51,19 @@ void Audio::Fill(void* self, Uint8* stream, int len) {
     std::memset(out + n, 0, (want - n) * sizeof(Sint16));
 }
 
-void Audio::Play(const Clip& clip, uint64_t frame) {
+bool Audio::Play(const Clip& clip, uint64_t frame, double now, Kind kind) {
+    if (kind == Kind::Prompt && (frame == askedFrame_ || now < askedUntil_)) return false;
     log_.push_back(Played{frame, clip ? std::optional<std::string>(clip->path()) : std::nullopt});
-    if (!device_) return;
-    // The output's clip becomes this one: none silences what was playing.
     const std::vector<Sint16>* s = clip ? clip->Samples() : nullptr;
+    if (kind == Kind::Asked) {
+        askedFrame_ = frame;
+        askedUntil_ = now + (s ? static_cast<double>(s->size()) / kAudioRate : 0);
+    } else {
+        // A prompt is cut by the child's next clip as any play is; it protects nothing itself.
+        askedUntil_ = -1;
+    }
+    if (!device_) return true;
+    // The output's clip becomes this one: none silences what was playing.
     Clip previous = current_;
     if (s) platform::SoundIdle(false);
     SDL_LockAudioDevice(device_);
@@ -64,6 +72,7 @@ void Audio::Play(const Clip& clip, uint64_t frame) {
     position_ = 0;
     current_ = clip;
     SDL_UnlockAudioDevice(device_);
+    return true;
 }
 
 bool Audio::playing() const {

@@ -10,6 +10,11 @@ namespace eng {
 
 // One audio output: a new play replaces whatever plays. Every play is logged (frame, clip path). SDL's own
 // audio device, fed 16-bit mono samples at kAudioRate (SDL converts for the hardware).
+//
+// A prompt (a screen's spoken name or task, which the game schedules) never cuts a clip the child asked for:
+// one that comes due while such a clip plays, or in the frame it started, is dropped, not delayed. By then
+// the child has acted, and a prompt held back would land over the next tap; the speaker button repeats it.
+// How long a clip plays is known from its samples, so the rule holds without a sound device (headless).
 class Audio {
   public:
     struct Played {
@@ -22,7 +27,9 @@ class Audio {
     ~Audio();
     bool Open();  // false when there is no audio device; plays are still logged
     void Close();
-    void Play(const Clip& clip, uint64_t frame);
+    enum class Kind { Asked, Prompt };
+    // `now` is the game time of the play. Returns false for a prompt dropped.
+    bool Play(const Clip& clip, uint64_t frame, double now = 0, Kind kind = Kind::Asked);
     const std::vector<Played>& log() const { return log_; }
     bool playing() const;
 
@@ -35,6 +42,9 @@ class Audio {
     const Sint16* samples_ = nullptr;
     size_t length_ = 0, position_ = 0;
     std::vector<Played> log_;
+    // The game time the last clip the child asked for ends, and the frame it started in.
+    double askedUntil_ = -1;
+    uint64_t askedFrame_ = UINT64_MAX;
 };
 
 }  // namespace eng

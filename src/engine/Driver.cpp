@@ -155,7 +155,8 @@ bool Headless::Tap(const std::string& name) {
     world_.LayoutPass();
     Object* o = Find(name);
     if (!o) return false;
-    Vec3 p = o->WorldPosition();
+    // Where it stands once grown in, as a button press finds it.
+    Vec3 p = o->RestWorldPosition();
     TapAt({p.x, p.y});
     return true;
 }

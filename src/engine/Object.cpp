@@ -31,28 +31,38 @@ bool Object::ActiveInHierarchy() const {
 }
 
 Vec2 Object::WorldScale() const {
-    Vec2 s{localScale.x, localScale.y};
+    return WorldScaleOf(false);
+}
+
+Vec2 Object::WorldScaleOf(bool rest) const {
+    const Vec3 own = ScaleOf(rest);
+    Vec2 s{own.x, own.y};
     for (const Object* o = parent_; o; o = o->parent_) {
-        s.x *= o->localScale.x * o->contentScale_;
-        s.y *= o->localScale.y * o->contentScale_;
+        const Vec3 l = o->ScaleOf(rest);
+        s.x *= l.x * o->contentScale_;
+        s.y *= l.y * o->contentScale_;
     }
     return s;
 }
 
-void Object::ChildFrame(Vec3& origin, Vec2& scale) const {
-    origin = WorldPosition();
-    Vec2 s = WorldScale();
+void Object::ChildFrame(Vec3& origin, Vec2& scale, bool rest) const {
+    origin = WorldPositionOf(rest);
+    Vec2 s = WorldScaleOf(rest);
     origin.x += contentOffset_.x * s.x;
     origin.y += contentOffset_.y * s.y;
     scale = {s.x * contentScale_, s.y * contentScale_};
 }
 
 Vec3 Object::WorldPosition() const {
+    return WorldPositionOf(false);
+}
+
+Vec3 Object::WorldPositionOf(bool rest) const {
     Vec3 local{localPosition.x + anchorOffset_.x, localPosition.y + anchorOffset_.y, localPosition.z};
     if (!parent_) return local;
     Vec3 p;
     Vec2 s;
-    parent_->ChildFrame(p, s);
+    parent_->ChildFrame(p, s, rest);
     return {p.x + local.x * s.x, p.y + local.y * s.y, p.z + local.z};
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,9 @@ class Object {
     std::string name;
     Vec3 localPosition;
     Vec3 localScale{1, 1, 1};
+    // The scale an object growing in (a pop-in) will have at rest: taps find what the finger will be over
+    // when it ends, not what has grown under it so far. Unset: localScale.
+    std::optional<Vec3> restScale;
     Vec2 size{100, 100};
     // How a child of the canvas follows the canvas past its reference area (taller at 4:3, wider at 20:9):
     // per axis -1 goes with the left (bottom) edge, 1 with the right (top), 0 stays centred; kAuto takes it
@@ -101,6 +105,9 @@ class Object {
     Vec3 WorldPosition() const;
     void SetWorldPosition(Vec3 p);
     Vec2 WorldScale() const;  // product of the x and y scales up the tree, with the fits of its ancestors
+    // The same with every object that grows in at its rest scale.
+    Vec3 RestWorldPosition() const { return WorldPositionOf(true); }
+    Vec2 RestWorldScale() const { return WorldScaleOf(true); }
 
     template <class T>
     T* Get() const {
@@ -136,7 +143,10 @@ class Object {
     float contentScale_ = 1;
     Vec2 contentOffset_{0, 0};
     // Where the object's children stand: its origin moved by the content offset, and their scale.
-    void ChildFrame(Vec3& origin, Vec2& scale) const;
+    void ChildFrame(Vec3& origin, Vec2& scale, bool rest = false) const;
+    Vec3 WorldPositionOf(bool rest) const;
+    Vec2 WorldScaleOf(bool rest) const;
+    Vec3 ScaleOf(bool rest) const { return rest && restScale ? *restScale : localScale; }
 };
 
 template <class T>

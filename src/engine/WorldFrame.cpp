@@ -42,8 +42,9 @@ Button* World::HitButton(Vec2 p) const {
     std::function<void(Object&)> walk = [&](Object& o) {
         if (!o.activeSelf() || o.pendingDestroy_) return;
         if (auto* img = o.Get<Image>(); img && img->raycastTarget) {
-            Vec3 c = o.WorldPosition();
-            Vec2 s = o.WorldScale();
+            // Where it stands at rest: a board popping in is tapped where its tiles will be.
+            Vec3 c = o.RestWorldPosition();
+            Vec2 s = o.RestWorldScale();
             float hw = std::fabs(o.size.x * s.x) / 2, hh = std::fabs(o.size.y * s.y) / 2;
             if (hw > 0 && hh > 0 && p.x >= c.x - hw && p.x <= c.x + hw && p.y >= c.y - hh && p.y <= c.y + hh)
                 hit = &o;
@@ -69,7 +70,7 @@ void World::ProcessClicks() {
         pressedButton_ = nullptr;
         if (b) {
             b->pressed = false;
-            if (HitButton(p) == b && b->Clickable()) b->Click();
+            if (!input.cancelled() && HitButton(p) == b && b->Clickable()) b->Click();
         }
     }
 }
@@ -134,6 +135,7 @@ void World::EndOfFrame() {
     }
     // The events up to the next frame arrive at this frame's time.
     input.SetTime(clock_.time);
+    input.SetBounds(static_cast<float>(camera.screenW), static_cast<float>(camera.screenH));
 }
 
 bool World::Idle() const {

@@ -1,5 +1,9 @@
 #include "Draggable.h"
 
+#include <algorithm>
+
+#include "ContentRecords/Gloski.h"
+
 #include "DraggableSpot.h"
 #include "Managers/GameManager.h"
 #include "Managers/ZwrotyManager.h"
@@ -56,10 +60,11 @@ bool Draggable::NeedsFrames() const {
     return !onPosicion && (isDragged || !AtHome());
 }
 
-void Draggable::Update(float) {
+void Draggable::Update(float dt) {
     if (onPosicion) return;
     bool popping = zwrotyManager && zwrotyManager->isReScale;
-    if (!AtHome() && !popping) object()->SetWorldPosition(startPosition);
+    if (!isDragged && !AtHome() && !popping) GlideHome(dt);
+    const bool wasDragged = isDragged;
     const eng::Input& input = world().input;
     eng::Vec2 w = cam ? cam->ScreenToWorld(input.position().x, input.position().y) : eng::Vec2{};
     if ((input.held() && canByDragged && nowDragObj == "null") || nowDragObj == objName) {
@@ -67,9 +72,13 @@ void Draggable::Update(float) {
         if (hit && hit == thisColider.get()) {
             if (!isDragged) Raise();
             isDragged = true;
+            gliding_ = false;
             nowDragObj = objName;
         }
-        if (isDragged) object()->SetWorldPosition({w.x, w.y, 0});
+        if (isDragged) {
+            object()->SetWorldPosition({w.x, w.y, 0});
+            JudgeAt(w);
+        }
     } else {
         isDragged = false;
     }
@@ -77,7 +86,39 @@ void Draggable::Update(float) {
         canByDragged = true;
         nowDragObj = "null";
         // Let go: a later press must hit the piece again to pick it up.
+        if (wasDragged && !AtHome() && gameManager) gameManager->PlaySound(sound::Click);
         isDragged = false;
+    }
+}
+
+void Draggable::GlideHome(float dt) {
+    if (!gliding_) {
+        gliding_ = true;
+        glideFrom_ = object()->WorldPosition();
+        glideTime_ = 0;
+    }
+    glideTime_ += dt;
+    float t = std::min(1.0f, glideTime_ / kGlideSeconds);
+    if (!(t < 1.0f)) {
+        gliding_ = false;
+        object()->SetWorldPosition(startPosition);
+        return;
+    }
+    t = t * (2 - t);  // eases out: fast at first, settling at home
+    object()->SetWorldPosition({glideFrom_.x + (startPosition.x - glideFrom_.x) * t,
+                                glideFrom_.y + (startPosition.y - glideFrom_.y) * t,
+                                glideFrom_.z + (startPosition.z - glideFrom_.z) * t});
+}
+
+void Draggable::JudgeAt(eng::Vec2 centre) {
+    if (!zwrotyManager) return;
+    for (eng::Object* spot : {zwrotyManager->spot1.get(), zwrotyManager->spot2.get()}) {
+        if (!spot || !spot->ActiveInHierarchy()) continue;
+        auto* c = spot->Get<eng::Collider>();
+        // A filled spot is solid (no longer a trigger): it takes nothing more.
+        if (!c || !c->isTrigger || !c->Contains(centre)) continue;
+        Judge(spot);
+        return;
     }
 }
 
@@ -87,9 +128,9 @@ void Draggable::Raise() {
     parent->AddChild(parent->DetachChild(object()));
 }
 
-void Draggable::OnTriggerEnter(eng::Collider* other) {
-    if (onPosicion || !other) return;
-    auto* spot = other->object()->Get<DraggableSpot>();
+void Draggable::Judge(eng::Object* spotObject) {
+    if (onPosicion || !spotObject) return;
+    auto* spot = spotObject->Get<DraggableSpot>();
     if (!spot) return;
     const std::string& s = spot->GetName();
     if (objName == s && objName == "1") machOne = true;
@@ -97,14 +138,16 @@ void Draggable::OnTriggerEnter(eng::Collider* other) {
         Reject();
         return;
     }
-    Accept(other->object());
+    Accept(spotObject);
     spot->Filled();
 }
 
 void Draggable::Reject() {
-    object()->SetWorldPosition(startPosition);
+    // Not this spot: it glides home from here, and stays out of reach until the finger lifts.
+    isDragged = false;
     canByDragged = false;
     nowDragObj = "null";
+    if (gameManager) gameManager->PlaySound(sound::Click);
 }
 
 void Draggable::Accept(eng::Object* spotObject) {
@@ -143,6 +186,7 @@ void Draggable::Accept(eng::Object* spotObject) {
 
 void Draggable::SetStartSettings() {
     object()->SetWorldPosition(startPosition);
+    gliding_ = false;
     onPosicion = false;
     isDragged = false;
     canByDragged = true;

@@ -15,16 +15,18 @@ namespace brumelka {
 class GameManager;
 class ZwrotyManager;
 
-// A piece of the phrases board: follows the pointer while dragged, goes home whenever it is not, and at the
-// moment it touches a drop spot decides whether it belongs there. The dragged piece, the first answer placed
-// and the count of placed answers are shared by all pieces.
+// A piece of the phrases board: follows the pointer while dragged, glides home whenever it is not, and at the
+// moment the point the child holds it by (its centre) comes over an empty drop spot decides whether it
+// belongs there; its own collider touching a spot on the way decides nothing. The dragged piece, the first
+// answer placed and the count of placed answers are shared by all pieces.
 class Draggable : public eng::Component {
   public:
     const char* ClassName() const override { return "Draggable"; }
     static void Register();
     void Start() override;
     void Update(float dt) override;
-    void OnTriggerEnter(eng::Collider* other) override;
+    // How long a piece let go or refused takes to glide home.
+    static constexpr float kGlideSeconds = 0.15f;
     // Away from home it needs the next frame to get back.
     bool NeedsFrames() const override;
 
@@ -49,6 +51,13 @@ class Draggable : public eng::Component {
 
   private:
     bool AtHome() const;
+    // Decides on the spot under the centre, if any, empty and live.
+    void JudgeAt(eng::Vec2 centre);
+    void Judge(eng::Object* spotObject);
+    void GlideHome(float dt);
+    bool gliding_ = false;
+    eng::Vec3 glideFrom_;
+    float glideTime_ = 0;
     void Reject();
     void Accept(eng::Object* spot);
     // Drawn over the other pieces while it is dragged.

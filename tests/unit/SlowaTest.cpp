@@ -159,6 +159,7 @@ TEST_F(Slowa, ABoardShownAgainIsDealtAfreshFaceDownAndTheTaskIsNotSpokenAgain) {
     auto first = tiles();
     std::vector<eng::Sprite> order;
     for (auto* t : first) order.push_back(Of(t)->imgBtn);
+    g->driver.Seconds(1);  // the task is spoken first: a word tapped under it would drop it
     g->Tap(first[0]);
     g->driver.Frames(30);
     EXPECT_FALSE(FaceDown(first[0]));
@@ -244,6 +245,24 @@ TEST_F(Slowa, APackOfMoreThanSixBoardsOffersTheFirstSix) {
     g->Tap("btnMenu5");
     EXPECT_EQ(g->TextOf("txtPlanszaNr"), "6 / 6");
     EXPECT_FALSE(g->Shown("btnRight"));
+}
+
+// Back to the board menu (its name due in 0.5 s), into a board and onto a tile at once: the child hears the
+// tile's word whole, and the menu's name, due for a screen part no longer shown, never comes.
+TEST_F(Slowa, AWordTappedRightAfterTheMenuIsHeardWholeAndTheMenuNameIsDropped) {
+    Open(8);
+    g->Tap("btnMenu0");
+    g->driver.Seconds(2);  // the task has been spoken
+    const int names = g->Plays(kName);
+    g->Tap("btnSlowaMenu");
+    g->Tap("btnMenu0");
+    auto shown = tiles();
+    ASSERT_FALSE(shown.empty());
+    g->Tap(shown[0]);
+    const std::string word = Of(shown[0])->selectedClip->path();
+    g->driver.Seconds(3);
+    EXPECT_EQ(g->PlayedWhole(word), "");
+    EXPECT_EQ(g->Plays(kName), names) << "the menu's name came after the menu had gone";
 }
 
 }  // namespace slowa_test

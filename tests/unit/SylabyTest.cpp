@@ -364,3 +364,41 @@ TEST_F(Sylaby, EveryPhonemeReachesEveryBoardAndEverySyllableSpeaks) {
 }
 
 }  // namespace
+
+// A syllable tapped 0.7 s after the screen opens plays whole: the task description, due at 1.7 s while it
+// plays, is dropped (the speaker button says it again), and a later tap is not held back by anything.
+TEST_F(Sylaby, ASyllableTappedBeforeTheTaskIsDueIsHeardWhole) {
+    Open(kSz);
+    while (g->world.frame() < openedAt + 42) g->driver.Frames(1);
+    TapSyllable(0);
+    const std::string clip = sylaby().selectedClip->path();
+    g->driver.Seconds(3);
+    EXPECT_EQ(g->PlayedWhole(clip), "");
+    // Due during the syllable: dropped. The name, due at 0.5 s, came before it.
+    EXPECT_EQ(g->LastPlay("snd/games/sylaby_nazwa.ogg"), openedAt + 30);
+    const uint64_t before = g->world.frame();
+    g->Tap("btnOpis");
+    EXPECT_GE(g->LastPlay("snd/games/sylaby_opis.ogg"), before) << "the speaker says it at once";
+}
+
+// A board that pops in grows out from under the finger: a tap in its first frames lands on the control that
+// stands there once it has grown.
+TEST_F(Sylaby, ATapDuringThePopInActsOnTheSyllableThatWillBeThere) {
+    Open(kSz);
+    Settle();
+    const eng::Vec3 at = Syllable(1).WorldPosition();  // at rest
+    g->Tap("btnRight");
+    for (int frames : {0, 3, 8}) {
+        SCOPED_TRACE("frames " + std::to_string(frames));
+        sylaby().selectedClip = nullptr;
+        g->driver.Frames(frames);
+        ASSERT_LT(g->Must("panelSylaby").localScale.x, 0.5f) << "still popping in";
+        g->driver.TapAt({at.x, at.y});
+        ASSERT_TRUE(sylaby().selectedClip);
+        EXPECT_EQ(sylaby().selectedClip, sylaby().selectedSylaby[1]->GetClip(1));
+        EXPECT_TRUE(Tappable(1));
+        // The next round starts from a fresh pop-in.
+        g->Tap("btnLeft");
+        g->Tap("btnRight");
+    }
+}

@@ -48,7 +48,7 @@ class GameRun {
     void Tap(eng::Object* o) {
         driver.AwaitSettledPointer();
         world.LayoutPass();
-        eng::Vec3 p = o->WorldPosition();
+        eng::Vec3 p = o->RestWorldPosition();
         driver.TapAt({p.x, p.y});
     }
     // The frame of the last play of a clip, or 0.
@@ -70,6 +70,23 @@ class GameRun {
         for (auto& s : world.audio.log())
             if (s.clip && *s.clip == clip) ++n;
         return n;
+    }
+    // The last play of a clip ran whole: no other play came before its samples ran out (in frames of 1/60 s).
+    // Empty when it did, else what cut it.
+    std::string PlayedWhole(const std::string& clip) {
+        const auto& log = world.audio.log();
+        size_t at = log.size();
+        for (size_t i = 0; i < log.size(); ++i)
+            if (log[i].clip && *log[i].clip == clip) at = i;
+        if (at == log.size()) return "never played";
+        const std::vector<Sint16>* samples = world.assets.GetClip(clip)->Samples();
+        if (!samples) return "no samples";
+        const double ends = static_cast<double>(log[at].frame) + samples->size() * 60.0 / 44100;
+        for (size_t i = at + 1; i < log.size(); ++i)
+            if (static_cast<double>(log[i].frame) < ends)
+                return "cut at frame " + std::to_string(log[i].frame) + " (ends at " + std::to_string(ends) +
+                       ") by " + log[i].clip.value_or("silence");
+        return "";
     }
     template <class T>
     T& Controller() {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <set>
 
 #include "Managers/ZdaniaManager.h"
@@ -162,7 +163,7 @@ TEST_F(Zdania, TwoFastTapsOnOneTileEndAsItWas) {
     EXPECT_TRUE(FaceDown(1)) << "the other tile took no part";
 }
 
-TEST_F(Zdania, AFlipUnderWayWhenTheBoardChangesShowsTheEarlierBoardsPicture) {
+TEST_F(Zdania, ABoardChangeEndsTheFlipUnderWayAndTheNewBoardLiesFaceDown) {
     Settle();
     eng::Sprite earlier = Picture(Board(), 1);
     g.Tap(Tile(1));
@@ -174,14 +175,37 @@ TEST_F(Zdania, AFlipUnderWayWhenTheBoardChangesShowsTheEarlierBoardsPicture) {
     EXPECT_TRUE(FaceDown(1)) << "the new board lays its tiles face down";
     EXPECT_EQ(z().imgBtn1, now);
     FlipDone();
-    EXPECT_EQ(Shown(1), earlier) << "the flip turns up the picture it was started with";
-    // A tap from there turns it down; the next one shows this board's own picture.
+    EXPECT_TRUE(FaceDown(1)) << "the last board's flip ended with its board";
+    EXPECT_NEAR(Tile(1)->localScale.y, 1.0f, 1e-5) << "upright again";
     g.Tap(Tile(1));
     FlipDone();
-    EXPECT_TRUE(FaceDown(1));
-    g.Tap(Tile(1));
+    EXPECT_EQ(Shown(1), now) << "a tap shows this board's own picture";
+}
+
+// Taps on tiles and arrows at any moment (mid-flip, mid-pop-in, twice in a row): every tile shows its face
+// down or its own record's picture, never one of another board.
+TEST_F(Zdania, NoSequenceOfTapsAndArrowsShowsAPictureOfAnotherRecord) {
+    std::mt19937 rng(11);
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const int what = static_cast<int>(rng() % 6);
+        if (what < 4) {
+            if (Tile(what + 1)->ActiveInHierarchy()) g.Tap(Tile(what + 1));
+        } else {
+            const char* arrow = what == 4 ? "btnLeft" : "btnRight";
+            if (g.Shown(arrow)) g.Tap(arrow);
+        }
+        g.driver.Frames(static_cast<int>(rng() % 20));
+        for (int n = 1; n <= 4; ++n)
+            if (Tile(n)->ActiveInHierarchy()) {
+                EXPECT_TRUE(FaceDown(n) || Shown(n) == Picture(Board(), n)) << "tile " << n;
+            }
+    }
     FlipDone();
-    EXPECT_EQ(Shown(1), now);
+    for (int n = 1; n <= 4; ++n)
+        if (Tile(n)->ActiveInHierarchy()) {
+            EXPECT_TRUE(FaceDown(n) || Shown(n) == Picture(Board(), n)) << "tile " << n;
+        }
 }
 
 TEST_F(Zdania, BackAndForthReturnsTheSameRecordFaceDown) {

@@ -4,19 +4,31 @@
 
 namespace zwroty_test {
 
-TEST_F(Zwroty, APieceLetGoOffItsSpotIsHomeOnTheNextFrame) {
+TEST_F(Zwroty, APieceLetGoOffItsSpotGlidesHomeWithASoftSound) {
     Draggable& d = Piece("1");
+    const eng::Vec2 home = At(d);
     eng::Vec2 off{0, -300};  // between the spots, over nothing
     PressAndMove(At(d), off);
     EXPECT_TRUE(d.isDragged);
     EXPECT_EQ(Draggable::nowDragObj, "1");
     EXPECT_TRUE(Near(At(d), off)) << "a dragged piece is drawn at the pointer";
+    const size_t playsBefore = g.world.audio.log().size();
     g.driver.Release();
     EXPECT_EQ(Draggable::nowDragObj, "null");
-    // Home from the next frame on at the latest (in the frame of the release itself, when another piece
-    // heard the release first).
-    g.driver.Frames(1);
+    EXPECT_EQ(g.world.audio.log().size(), playsBefore + 1) << "a let-go piece says so";
+    // On its way home, nearer each frame, and never past it.
+    float last = std::hypot(At(d).x - home.x, At(d).y - home.y);
+    int frames = 0;
+    while (!AtHome(d) && frames < 30) {
+        g.driver.Frames(1);
+        ++frames;
+        const float now = std::hypot(At(d).x - home.x, At(d).y - home.y);
+        EXPECT_LT(now, last) << frames;
+        last = now;
+    }
     EXPECT_TRUE(AtHome(d));
+    EXPECT_GE(frames, 5) << "it glides, it does not jump";
+    EXPECT_LE(frames, 10) << "about 0.15 s";
     EXPECT_FALSE(d.isDragged);
 }
 
@@ -27,7 +39,7 @@ TEST_F(Zwroty, APieceLetGoAwayFromHomeKeepsTheWindowAwakeUntilItIsBack) {
     PressAndMove(At(d), {0, -300});
     g.driver.Release();
     EXPECT_EQ(g.world.Idle(), AtHome(d)) << "a piece away from home needs the next frame";
-    g.driver.Frames(1);
+    GlideHome();
     EXPECT_TRUE(AtHome(d));
     EXPECT_TRUE(g.world.Idle());
 }
@@ -93,7 +105,7 @@ TEST_F(Zwroty, APieceDraggedOntoItsSpotLocksWhileThePointerIsHeldAndNothingElseM
 TEST_F(Zwroty, APieceSentHomeWhileThePointerIsHeldStaysThereButAnotherCanBePickedUp) {
     Draggable& two = Piece("2");
     PressAndMove(At(two), At(Spot(2)));
-    g.driver.Frames(1);
+    GlideHome();
     EXPECT_TRUE(AtHome(two));
     EXPECT_FALSE(two.canByDragged);
     EXPECT_EQ(Draggable::nowDragObj, "null");
@@ -110,7 +122,7 @@ TEST_F(Zwroty, APieceSentHomeWhileThePointerIsHeldStaysThereButAnotherCanBePicke
     EXPECT_EQ(Draggable::nowDragObj, decoy.objName);
     g.driver.Release();
     EXPECT_TRUE(two.canByDragged) << "a release makes every piece pickable again";
-    g.driver.Frames(1);
+    GlideHome();
     EXPECT_TRUE(AtHome(decoy));
 }
 
@@ -248,9 +260,9 @@ TEST_F(Zwroty, RandomDragsNeverBreakTheBoard) {
             EXPECT_FALSE(SpotEmpty(1)) << "the second spot filled before the first";
         }
         EXPECT_TRUE(Draggable::matchDragObj == 0 || Draggable::matchDragObj == 1);
-        // Let go, every piece not on a spot is home by the next frame once the board stands still.
+        // Let go, every piece not on a spot has glided home once the board stands still.
         if (g.world.input.held()) g.driver.Release();
-        g.driver.Frames(1);
+        GlideHome();
         if (!z().isReScale)
             for (Draggable* d : Pieces()) {
                 if (!d->onPosicion) {
@@ -262,6 +274,61 @@ TEST_F(Zwroty, RandomDragsNeverBreakTheBoard) {
     }
     EXPECT_GT(locks, 0) << "no piece ever reached its spot";
     EXPECT_GT(Matches(), 0) << "no board was ever finished";
+    EXPECT_TRUE(g.world.faults().empty()) << ::testing::PrintToString(g.world.faults());
+}
+
+// The first answer carried home to its spot along curved paths that keep the held point clear of the other
+// spot's circle is never refused: a piece is judged by where the child holds it, not by its collider
+// brushing a spot on the way. Every home is tried (boards are dealt anew).
+TEST_F(Zwroty, TheFirstAnswerCarriedClearOfTheOtherSpotIsNeverRefused) {
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<float> bend(-900, 900), unit(0, 1);
+    std::set<std::pair<int, int>> homes;
+    int refused = 0, tried = 0;
+    for (int drag = 0; drag < 240 && tried < 200; ++drag) {
+        if (drag % 12 == 0) {
+            // A new deal: another board, its pieces shuffled over the homes.
+            if (z().taskNr + 1 < z().taskCount)
+                z().BtnRightClick();
+            else
+                z().BtnLeftClick();
+            g.driver.Seconds(1.5);
+        }
+        for (Draggable* d : Pieces()) d->SetStartSettings();
+        Draggable::matchDragObj = 0;
+        Draggable::machOne = false;
+        Draggable& one = Piece("1");
+        const eng::Vec2 home = At(one), spot = At(Spot(1)), other = At(Spot(2));
+        const float clear = 150 * Spot(2).WorldScale().x + 10;
+        // A quadratic curve from home to the spot, bent to one side.
+        const eng::Vec2 mid{(home.x + spot.x) / 2, (home.y + spot.y) / 2};
+        const float len = std::hypot(spot.x - home.x, spot.y - home.y);
+        const float b = bend(rng);
+        const eng::Vec2 ctrl{mid.x - (spot.y - home.y) / len * b, mid.y + (spot.x - home.x) / len * b};
+        const int steps = 8 + static_cast<int>(unit(rng) * 16);
+        std::vector<eng::Vec2> path;
+        bool clearOfOther = true;
+        for (int i = 1; i <= steps; ++i) {
+            const float t = static_cast<float>(i) / steps, u = 1 - t;
+            eng::Vec2 p{u * u * home.x + 2 * u * t * ctrl.x + t * t * spot.x,
+                        u * u * home.y + 2 * u * t * ctrl.y + t * t * spot.y};
+            clearOfOther = clearOfOther && std::hypot(p.x - other.x, p.y - other.y) > clear;
+            path.push_back(p);
+        }
+        if (!clearOfOther) continue;
+        ++tried;
+        homes.insert({static_cast<int>(home.x), static_cast<int>(home.y)});
+        g.driver.Press(home);
+        for (eng::Vec2 p : path) g.driver.Move(p);
+        g.driver.Frames(1);
+        refused += !one.onPosicion;
+        EXPECT_TRUE(one.onPosicion) << "drag " << drag << " from " << home.x << "," << home.y << " bent "
+                                    << b;
+        g.driver.Release();
+    }
+    EXPECT_GE(tried, 200);
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(homes.size(), 4u) << "every home tried";
     EXPECT_TRUE(g.world.faults().empty()) << ::testing::PrintToString(g.world.faults());
 }
 

@@ -61,6 +61,8 @@ class ZwrotyContent {
 
 class Zwroty : public ::testing::Test {
   protected:
+    // A piece let go or refused glides home in Draggable::kGlideSeconds (9 frames), then rests there.
+    void GlideHome() { g.driver.Frames(10); }
     explicit Zwroty(const std::string& content = BRUMELKA_CONTENT, uint64_t seed = 3, int gloska = kSz)
         : g(content, seed) {
         g.Open(gloska, "btnGameZwroty");

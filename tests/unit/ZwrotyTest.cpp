@@ -44,7 +44,7 @@ TEST_F(Zwroty, OnAFreshBoardOnlyTheFirstAnswerOnTheFirstSpotStays) {
         SCOPED_TRACE(std::string(drop.piece) + " on spot " + std::to_string(drop.spot));
         Draggable& d = std::string(drop.piece) == "decoy" ? Decoy() : Piece(drop.piece);
         DragTo(d, At(Spot(drop.spot)));
-        g.driver.Frames(1);
+        GlideHome();
         EXPECT_EQ(d.onPosicion, drop.locks);
         EXPECT_TRUE(drop.locks ? Near(At(d), At(Spot(drop.spot))) : AtHome(d));
         EXPECT_TRUE(d.canByDragged != drop.locks) << "the pointer was released";
@@ -64,13 +64,13 @@ TEST_F(Zwroty, OnAFreshBoardOnlyTheFirstAnswerOnTheFirstSpotStays) {
     EXPECT_FALSE(g.Shown("txtBrawo"));
     // A decoy let go on the filled spot goes home too: the spot is no longer a trigger, and it is no home.
     DragTo(Decoy(), At(Spot(1)));
-    g.driver.Frames(1);
+    GlideHome();
     EXPECT_TRUE(AtHome(Decoy()));
 }
 
 TEST_F(Zwroty, TheSecondAnswerAfterTheFirstFinishesTheBoardAndTheNextOneFollowsByItself) {
     Place("2", 2);
-    g.driver.Frames(1);
+    GlideHome();
     EXPECT_TRUE(AtHome(Piece("2"))) << "the second answer before the first";
     Place("1", 1);
     EXPECT_EQ(Matches(), 0);
@@ -115,7 +115,7 @@ TEST_F(Zwroty, ABoardLeftHalfDoneIsDealtAnewWhenVisitedAgain) {
     ExpectAFairDeal();
     // The first answer is no longer placed: the second is sent home.
     Place("2", 2);
-    g.driver.Frames(1);
+    GlideHome();
     EXPECT_TRUE(AtHome(Piece("2")));
     EXPECT_EQ(Matches(), 0);
 }
@@ -133,7 +133,7 @@ TEST_F(Zwroty, TheSharedPlacementStateStartsAfreshWithEveryVisitOfTheScene) {
     EXPECT_EQ(Draggable::nowDragObj, "null");
     ExpectAFairDeal();
     Place("2", 2);
-    g.driver.Frames(1);
+    GlideHome();
     EXPECT_TRUE(AtHome(Piece("2"))) << "the first answer of the last visit counted";
     Place("1", 1);
     Place("2", 2);

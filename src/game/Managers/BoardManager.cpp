@@ -30,8 +30,23 @@ void BoardManager::Prologue() {
 }
 
 void BoardManager::StartSpokenClips() {
-    StartCoroutine(WaitAndPlayNazwa(0.5f));
-    StartCoroutine(WaitAndPlayOpisZadania(1.7f));
+    ScheduleNazwa(0.5f);
+    ScheduleOpisZadania(1.7f);
+}
+
+void BoardManager::ScheduleNazwa(float waitTime) {
+    namePending_.Stop();
+    namePending_ = StartCoroutine(WaitAndPlayNazwa(waitTime));
+}
+
+void BoardManager::ScheduleOpisZadania(float waitTime) {
+    taskPending_.Stop();
+    taskPending_ = StartCoroutine(WaitAndPlayOpisZadania(waitTime));
+}
+
+void BoardManager::DropSpokenClips() {
+    namePending_.Stop();
+    taskPending_.Stop();
 }
 
 void BoardManager::ShowArrows(eng::Object* left, eng::Object* right, int index, int count) {
@@ -61,12 +76,12 @@ void BoardManager::PlayNazwa() {
 
 eng::Task BoardManager::WaitAndPlayOpisZadania(float waitTime) {
     co_await eng::Wait{waitTime};
-    PlayOpisZadania();
+    gameManager->PlayPrompt(opis_zadania);
 }
 
 eng::Task BoardManager::WaitAndPlayNazwa(float waitTime) {
     co_await eng::Wait{waitTime};
-    PlayNazwa();
+    gameManager->PlayPrompt(NameClip());
 }
 
 eng::Task BoardManager::ReScale(eng::Ref<eng::Object> target, bool* flag) {
@@ -74,6 +89,7 @@ eng::Task BoardManager::ReScale(eng::Ref<eng::Object> target, bool* flag) {
     float size = 0;
     if (flag) *flag = true;
     target->localScale = {0, 0, 1};
+    target->restScale = eng::Vec3{1, 1, 1};
     while (static_cast<double>(size) < 0.99) {
         size += 0.04f;
         target->localScale = {size, size, 1};
@@ -81,6 +97,7 @@ eng::Task BoardManager::ReScale(eng::Ref<eng::Object> target, bool* flag) {
         if (!target) co_return;
     }
     target->localScale = {1, 1, 1};
+    target->restScale.reset();
     if (flag) *flag = false;
 }
 

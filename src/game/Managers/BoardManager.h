@@ -36,6 +36,11 @@ class BoardManager : public eng::Component {
     void PlayNazwa();
     eng::Task WaitAndPlayOpisZadania(float waitTime);
     eng::Task WaitAndPlayNazwa(float waitTime);
+    // The name or task spoken after a wait, for the part of the screen shown now: a new schedule, or
+    // DropSpokenClips when that part goes, ends the one pending.
+    void ScheduleNazwa(float waitTime);
+    void ScheduleOpisZadania(float waitTime);
+    void DropSpokenClips();
 
   protected:
     // The steps of every game screen's start, each callable on its own for a game that orders them its way.
@@ -83,6 +88,9 @@ class BoardManager : public eng::Component {
 
     // "1 / 5": the board index plus one and the board count.
     static std::string OfCount(int index, int count);
+
+  private:
+    eng::Coroutine namePending_, taskPending_;
 
   public:
     // The fields and operations every game screen offers its scene.

@@ -73,6 +73,10 @@ void GameManager::PlaySound(int soundIndex) {
     if (soundManager) soundManager->PlaySound(soundIndex);
 }
 
+void GameManager::PlayPrompt(const eng::Clip& clip) {
+    if (soundManager) soundManager->PlayPrompt(clip);
+}
+
 void GameManager::PlaySelectedClip(const eng::Clip& clip) {
     if (soundManager) soundManager->PlaySelectedClip(clip);
 }

@@ -36,6 +36,9 @@ class GameManager : public eng::Component {
     void LoadScene(int sceneBuildIndex);
     void PlaySound(int soundIndex);
     void PlaySelectedClip(const eng::Clip& clip);
+    // A clip the game schedules (a screen's name, its task): dropped rather than cut a clip the child asked
+    // for.
+    void PlayPrompt(const eng::Clip& clip);
 
     // The messages endpoint built in; a test may point the game elsewhere.
     static const char* const kEndpoint;

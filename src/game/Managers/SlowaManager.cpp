@@ -174,6 +174,8 @@ void SlowaManager::ShowPanels(int shown) {
 void SlowaManager::SetPanel(int number) {
     Show(btnRight, number < taskCount);
     Show(btnLeft, number >= 2);
+    // What was due for the part of the screen that goes is not said over the one that comes.
+    DropSpokenClips();
     // A board the pack has; anything else, the board menu.
     if (number >= 1 && number <= taskCount) {
         const int k = number;
@@ -193,13 +195,13 @@ void SlowaManager::SetPanel(int number) {
         SetPlanszaNrTxt();
         Show(imgPlanszaNr, true);
         Show(btnPlay, true);
-        if (!playOpis) StartCoroutine(WaitAndPlayOpisZadania(0.5f));
+        if (!playOpis) ScheduleOpisZadania(0.5f);
         playOpis = true;
         activePanel = k;
         if (panels[k]) StartCoroutine(PanelSlowaReScale(k), {panels[k]->Life()});
         return;
     }
-    StartCoroutine(WaitAndPlayNazwa(0.5f));
+    ScheduleNazwa(0.5f);
     Show(btnGloskaMenu, true);
     Show(btnSlowaMenu, false);
     Show(txtPanelName, false);

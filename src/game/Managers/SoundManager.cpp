@@ -29,7 +29,12 @@ void SoundManager::PlaySound(int clipNumber) {
 
 void SoundManager::PlaySelectedClip(const eng::Clip& clip) {
     if (!audioSource) audioSource = &world().audio;
-    audioSource->Play(clip, world().frame());
+    audioSource->Play(clip, world().frame(), world().time());
+}
+
+void SoundManager::PlayPrompt(const eng::Clip& clip) {
+    if (!audioSource) audioSource = &world().audio;
+    audioSource->Play(clip, world().frame(), world().time(), eng::Audio::Kind::Prompt);
 }
 
 }  // namespace brumelka

@@ -19,6 +19,7 @@ class SoundManager : public eng::Component {
 
     void PlaySound(int clipNumber);
     void PlaySelectedClip(const eng::Clip& clip);
+    void PlayPrompt(const eng::Clip& clip);
 };
 
 }  // namespace brumelka

@@ -85,6 +85,7 @@ void ZdaniaManager::SetTaskPanel() {
     if (taskNr + 1 < taskCount) Show(btnRight, true);
     if (taskNr > 0) Show(btnLeft, true);
 
+    EndFlips();
     const eng::Ref<eng::Button> tiles[] = {btnImg1, btnImg2, btnImg3, btnImg4};
     std::shared_ptr<const Zdania> record;
     if (taskNr >= 0 && taskNr < static_cast<int>(zdaniaListRandomInt.size())) {
@@ -129,21 +130,30 @@ void ZdaniaManager::SetTaskPanel() {
     StartCoroutine(PanelZdaniaReScale());
 }
 
-void ZdaniaManager::StartFlip(const eng::Ref<eng::Button>& tile, const eng::Sprite& picture) {
-    if (tile) StartCoroutine(WaitPleace(0.0001f, 1, tile, picture), {tile->Life()});
+void ZdaniaManager::StartFlip(int index, const eng::Ref<eng::Button>& tile, const eng::Sprite& picture) {
+    if (tile) flips_[index] = StartCoroutine(WaitPleace(0.0001f, 1, tile, picture), {tile->Life()});
+}
+
+void ZdaniaManager::EndFlips() {
+    const eng::Ref<eng::Button> tiles[] = {btnImg1, btnImg2, btnImg3, btnImg4};
+    for (int i = 0; i < 4; ++i) {
+        flips_[i].Stop();
+        // A tile stopped half turned stands upright again.
+        if (tiles[i]) tiles[i]->object()->localScale = {1, 1, 1};
+    }
 }
 
 void ZdaniaManager::Btn_1_Click() {
-    StartFlip(btnImg1, imgBtn1);
+    StartFlip(0, btnImg1, imgBtn1);
 }
 void ZdaniaManager::Btn_2_Click() {
-    StartFlip(btnImg2, imgBtn2);
+    StartFlip(1, btnImg2, imgBtn2);
 }
 void ZdaniaManager::Btn_3_Click() {
-    StartFlip(btnImg3, imgBtn3);
+    StartFlip(2, btnImg3, imgBtn3);
 }
 void ZdaniaManager::Btn_4_Click() {
-    StartFlip(btnImg4, imgBtn4);
+    StartFlip(3, btnImg4, imgBtn4);
 }
 
 eng::Task ZdaniaManager::WaitPleace(float duration, float size, eng::Ref<eng::Button> btn,

@@ -61,7 +61,10 @@ class ZdaniaManager : public BoardManager {
     void SelectZadaniaByGloska(int gloska);
     void SetRandomTaskArrangement();
     void SetTaskPanel();
-    void StartFlip(const eng::Ref<eng::Button>& tile, const eng::Sprite& picture);
+    void StartFlip(int index, const eng::Ref<eng::Button>& tile, const eng::Sprite& picture);
+    // A board change ends every flip under way, so that none turns the last board's picture up on this one.
+    void EndFlips();
+    eng::Coroutine flips_[4];
     // Where a fault of this screen's set-up is reported: the scene file and the field.
     std::string Field(const std::string& name) const { return "ZdaniaManager." + name; }
 };
