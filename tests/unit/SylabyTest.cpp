@@ -402,3 +402,28 @@ TEST_F(Sylaby, ATapDuringThePopInActsOnTheSyllableThatWillBeThere) {
         g->Tap("btnRight");
     }
 }
+
+// The syllable tapped is lit while it speaks and no longer; the one answer that can be tapped stands out from
+// the rest by more than its outline.
+TEST_F(Sylaby, TheSpeakingSyllableIsLitAndTheOpenAnswerStandsOut) {
+    Open(kSz);
+    Settle();
+    auto color = [](eng::Object& o) { return o.Get<eng::Image>()->color; };
+    const eng::Color rest = color(Syllable(0));
+    TapSyllable(2);
+    const eng::Color lit = color(Syllable(2));
+    EXPECT_FALSE(lit.r == rest.r && lit.g == rest.g && lit.b == rest.b) << "lit while it speaks";
+    EXPECT_GT(Syllable(2).localScale.x, 1);
+    for (int k : {0, 1, 3, 4}) {
+        EXPECT_EQ(color(Syllable(k)).b, rest.b) << k;
+        EXPECT_LT(color(Answer(k)).a, color(Answer(2)).a) << "a shut answer is faded: " << k;
+    }
+    g->driver.Seconds(3);
+    EXPECT_EQ(color(Syllable(2)).b, rest.b) << "unlit once it has spoken";
+    EXPECT_EQ(Syllable(2).localScale.x, 1);
+    EXPECT_TRUE(Tappable(2));
+    // Another board: nothing lit, nothing open.
+    g->Tap("btnRight");
+    Settle();
+    for (int k = 0; k < 5; ++k) EXPECT_LT(color(Answer(k)).a, 255) << k;
+}

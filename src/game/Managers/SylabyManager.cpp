@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Codecs.h"
 #include "Fault.h"
 #include "Managers/GameManager.h"
 #include "World.h"
@@ -59,6 +60,7 @@ void SylabyManager::Start() {
 }
 
 void SylabyManager::CreateTask() {
+    UnlightSyllables();
     for (eng::Button* b : btnSylaby)
         if (b) {
             b->object()->SetActive(false);
@@ -120,6 +122,56 @@ void SylabyManager::BtnSylabyClick(int index) {
     BtnImgDeactive();
     BtnImgActive(index);
     PopAnswer(index);
+    LightSyllable(index, selectedClip);
+}
+
+namespace {
+// A syllable speaking: warm, a little larger. The one answer that can be tapped: full colour on a yellow
+// tray; the others faded on a grey one.
+const eng::Color kLit{255, 232, 150, 255}, kUnlit{255, 255, 255, 255};
+const eng::Color kAnswerOpen{255, 255, 255, 255}, kAnswerShut{255, 255, 255, 120};
+const eng::Color kTrayOpen{254, 202, 87, 255}, kTrayShut{236, 240, 246, 255};
+constexpr float kLitScale = 1.06f;
+
+eng::Image* Tray(const eng::Ref<eng::Button>& answer) {
+    eng::Object* a = answer ? answer->object() : nullptr;
+    if (!a || !a->parent()) return nullptr;
+    // The tray is the sibling drawn under the answer.
+    for (const auto& c : a->parent()->children())
+        if (c.get() != a && c->name.rfind("imgTray", 0) == 0) return c->Get<eng::Image>();
+    return nullptr;
+}
+
+void ShowOpen(const eng::Ref<eng::Button>& answer, bool open) {
+    if (!answer) return;
+    if (eng::Image* img = answer->image()) img->color = open ? kAnswerOpen : kAnswerShut;
+    if (eng::Image* tray = Tray(answer)) tray->color = open ? kTrayOpen : kTrayShut;
+}
+}  // namespace
+
+void SylabyManager::LightSyllable(int index, const eng::Clip& clip) {
+    UnlightSyllables();
+    if (index < 0 || index >= Size(btnSylaby) || !btnSylaby[index]) return;
+    const std::vector<Sint16>* samples = clip ? clip->Samples() : nullptr;
+    if (!samples || samples->empty()) return;
+    eng::Object* s = btnSylaby[index]->object();
+    if (eng::Image* img = btnSylaby[index]->image()) img->color = kLit;
+    s->localScale = {kLitScale, kLitScale, 1};
+    lit_ = StartCoroutine(LitFor(static_cast<double>(samples->size()) / eng::kAudioRate), {s->Life()});
+}
+
+void SylabyManager::UnlightSyllables() {
+    lit_.Stop();
+    for (const auto& b : btnSylaby)
+        if (b) {
+            if (eng::Image* img = b->image()) img->color = kUnlit;
+            if (b->object()->localScale.x == kLitScale) b->object()->localScale = {1, 1, 1};
+        }
+}
+
+eng::Task SylabyManager::LitFor(double seconds) {
+    co_await eng::Wait{seconds};
+    UnlightSyllables();
 }
 
 void SylabyManager::PopAnswer(int index) {
@@ -146,12 +198,18 @@ void SylabyManager::BtnImgClick(int index) {
 }
 
 void SylabyManager::BtnImgActive(int index) {
-    if (index >= 0 && index < Size(btnImg) && btnImg[index]) btnImg[index]->interactable = true;
+    if (index >= 0 && index < Size(btnImg) && btnImg[index]) {
+        btnImg[index]->interactable = true;
+        ShowOpen(btnImg[index], true);
+    }
 }
 
 void SylabyManager::BtnImgDeactive() {
-    for (eng::Button* b : btnImg)
-        if (b) b->interactable = false;
+    for (const auto& b : btnImg)
+        if (b) {
+            b->interactable = false;
+            ShowOpen(b, false);
+        }
 }
 
 void SylabyManager::BtnLeftClick() {

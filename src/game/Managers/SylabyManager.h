@@ -65,8 +65,14 @@ class SylabyManager : public BoardManager {
     void PopAnswer(int index);
     void Fault(const std::string& file, const std::string& field, const std::string& why);
 
+    // The tapped syllable stands lit while it speaks (for its recording's length).
+    void LightSyllable(int index, const eng::Clip& clip);
+    void UnlightSyllables();
+    eng::Task LitFor(double seconds);
+
     eng::Coroutine popIn_;
     eng::Coroutine answerPop_;
+    eng::Coroutine lit_;
     eng::Ref<eng::Object> poppedAnswer_;
 };
 
