@@ -4,7 +4,11 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #if defined(__EMSCRIPTEN__)
@@ -13,6 +17,10 @@
 #include <emscripten/html5.h>
 #endif
 #include <optional>
+#include <utility>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
 
 #include "Camera.h"
 #include "Damage.h"
@@ -27,10 +35,120 @@ namespace eng {
 
 namespace {
 
+// How long the kiosk's power button and full-screen key must be held.
+constexpr Uint64 kKioskHoldMs = 2000;
+
 const char* kUsage =
-    "usage: brumelka [--content DIR] [--fullscreen] [--exit-after-first-frame]\n"
-    "       brumelka --headless --script FILE [--content DIR] [--seed N] [--dt SECONDS] [--size WxH]\n"
-    "                [--endpoint URL] [--ca-file PEM] [--draw-frames]\n";
+    "Usage: brumelka [OPTION]...\n"
+    "Speech-sound games for children: pick a sound, then a game.\n"
+    "\n"
+    "  -f, --fullscreen       start full screen\n"
+    "  -w, --window           start in a window (the default is how the last run ended)\n"
+    "  -k, --kiosk            child-safe: full screen; quitting and leaving full screen need a\n"
+    "                         2-second press; news links open nothing\n"
+    "      --content=DIR      play the content folder DIR instead of the installed one\n"
+    "      --exit-after-first-frame  end once the first frame is shown (start-up timing)\n"
+    "  -h, --help             show this help and exit\n"
+    "  -V, --version          show the version and exit\n"
+    "\n"
+    "Without a display:\n"
+    "  brumelka --headless --script=FILE [--content=DIR] [--seed=N] [--dt=SECONDS] [--size=WxH]\n"
+    "           [--endpoint=URL] [--ca-file=PEM] [--draw-frames]\n"
+    "\n"
+    "Settings: $XDG_CONFIG_HOME/brumelka/settings.json ({\"kiosk\": true}); the window's last size and\n"
+    "full-screen state are kept beside it in window.json. See brumelka(6).\n";
+
+// The program's folder under the user's XDG folder (XDG_CONFIG_HOME or ~/.config...); empty without a home.
+std::filesystem::path UserFolder(const char* xdgVariable, const char* fallback) {
+    namespace fs = std::filesystem;
+    fs::path base;
+    if (const char* x = std::getenv(xdgVariable); x && *x == '/') {
+        base = x;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        base = fs::path(home) / fallback;
+    } else {
+        return {};
+    }
+    return base / "brumelka";
+}
+
+nlohmann::json ReadUserJson(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) return nlohmann::json::object();
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    return j.is_object() ? j : nlohmann::json::object();
+}
+
+// The last window: its size in window points and whether it was full screen.
+struct WindowState {
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    bool known = false;
+};
+
+std::filesystem::path WindowStateFile() {
+    auto dir = UserFolder("XDG_CONFIG_HOME", ".config");
+    return dir.empty() ? dir : dir / "window.json";
+}
+
+WindowState ReadWindowState() {
+    WindowState w;
+    const auto file = WindowStateFile();
+    if (file.empty()) return w;
+    const nlohmann::json j = ReadUserJson(file);
+    const auto width = j.find("width"), height = j.find("height"), full = j.find("fullscreen");
+    // A size from another screen that no longer fits is taken only within reason.
+    if (width != j.end() && height != j.end() && width->is_number_integer() && height->is_number_integer()) {
+        const int ww = width->get<int>(), wh = height->get<int>();
+        if (ww >= 320 && wh >= 240 && ww <= 16384 && wh <= 16384) w.width = ww, w.height = wh, w.known = true;
+    }
+    if (full != j.end() && full->is_boolean()) w.fullscreen = full->get<bool>(), w.known = true;
+    return w;
+}
+
+void WriteWindowState(const WindowState& w) {
+    namespace fs = std::filesystem;
+    const auto file = WindowStateFile();
+    if (file.empty()) return;
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    // Written whole beside it, then renamed: a crash never leaves half a file.
+    const fs::path part = file.string() + ".part";
+    {
+        std::ofstream out(part, std::ios::trunc);
+        if (!out) return;
+        out << nlohmann::json{{"width", w.width}, {"height", w.height}, {"fullscreen", w.fullscreen}}.dump()
+            << "\n";
+        if (!out) return;
+    }
+    fs::rename(part, file, ec);
+}
+
+// The user's settings the command line does not override.
+void ReadSettings(AppOptions& o) {
+    const auto dir = UserFolder("XDG_CONFIG_HOME", ".config");
+    if (dir.empty()) return;
+    const nlohmann::json j = ReadUserJson(dir / "settings.json");
+    if (auto k = j.find("kiosk"); k != j.end() && k->is_boolean() && k->get<bool>()) o.kiosk = true;
+}
+
+// Without a sound card ALSA writes its search for one to stderr, many lines, before SDL tries the next
+// driver. The game runs silently then and says so once itself.
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+void QuietAlsa() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(&IgnoreAlsaError);
+        // Kept loaded: SDL opens the same library later and the handler must stay in place.
+#endif
+}
 
 struct SdlSession {
     bool ok = false;
@@ -48,7 +166,17 @@ struct SdlSession {
         ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
         if (!ok) return;
         TTF_Init();
+        // A DISPLAY that names no server makes SDL fall back to a driver that shows nothing, and the game
+        // would play unseen and never end. Only a driver asked for by name may be one of those.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        if (!headless && driver && (!asked || !*asked) &&
+            (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+            ok = false;
+            unusableDisplay = true;
+        }
     }
+    bool unusableDisplay = false;
     ~SdlSession() {
         TTF_Quit();
         SDL_Quit();
@@ -61,6 +189,8 @@ class WindowLoop {
   public:
     WindowLoop(World& world, const AppOptions& o, SDL_Window* win, SDL_Renderer* sdl)
         : world_(world), o_(o), win_(win), sdl_(sdl), fullscreen_(o.fullscreen) {
+        if (!(SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN))
+            SDL_GetWindowSize(win, &windowedW_, &windowedH_);
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(sdl, &info);
         // Without vsync the loop paces itself, or a moving screen would spin a core. SDL's software renderer
@@ -72,6 +202,9 @@ class WindowLoop {
         last_ = SDL_GetPerformanceCounter();
     }
     ~WindowLoop() {
+#if !defined(__EMSCRIPTEN__)
+        if (o_.remember && !o_.kiosk) WriteWindowState({windowedW_, windowedH_, fullscreen_, true});
+#endif
         world_.audio.Close();
         // Every texture goes before the renderer that made it.
         renderer_.reset();
@@ -82,7 +215,9 @@ class WindowLoop {
     WindowLoop(const WindowLoop&) = delete;
     WindowLoop& operator=(const WindowLoop&) = delete;
 
-    bool Running() const { return running_ && !world_.quitRequested(); }
+    bool Running() const {
+        return running_ && !world_.quitRequested();
+    }
 
     // One frame. mayWait: it may sleep until the next event or timed wait (the desktop); the browser calls
     // it once a display frame instead and never waits inside it.
@@ -126,13 +261,19 @@ class WindowLoop {
         }
         world_.camera.screenW = w;
         world_.camera.screenH = h;
+        // Kiosk: full screen is left only by holding F11 (or Alt+Enter) for as long as the power button.
+        if (fullscreenHeldSince_ && SDL_GetTicks64() - fullscreenHeldSince_ >= kKioskHoldMs) {
+            fullscreenHeldSince_ = 0;
+            ToggleFullscreen();
+        }
         world_.Frame(static_cast<float>(dt));
         Draw(w, h);
         // The sound device opens once the first screen is up: the start screen makes no sound of itself,
         // and opening it can take longer than drawing that screen.
         if (Running() && !audioTried_) {
             audioTried_ = true;
-            world_.audio.Open();
+            if (!world_.audio.Open())
+                world_.Log(std::string("no sound device (") + SDL_GetError() + "): the game plays silently");
         }
         if (paced_ && mayWait) {
             double spent =
@@ -141,10 +282,14 @@ class WindowLoop {
         }
     }
 
-    World& world() { return world_; }
+    World& world() {
+        return world_;
+    }
 
     // The world's state with each object's rectangle on screen, in pixels divided by screenPoints.
-    nlohmann::json Dump(float screenPoints) { return DumpWorld(world_, screenPoints); }
+    nlohmann::json Dump(float screenPoints) {
+        return DumpWorld(world_, screenPoints);
+    }
     int PixelWidth() const {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(sdl_, &w, &h);
@@ -157,11 +302,21 @@ class WindowLoop {
         if (e.type == SDL_WINDOWEVENT &&
             (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
             damage_.Invalidate();
-        if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_F11 ||
-                                      (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
-            fullscreen_ = !fullscreen_;
-            SDL_SetWindowFullscreen(win_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !fullscreen_ &&
+            !(SDL_GetWindowFlags(win_) & SDL_WINDOW_FULLSCREEN)) {
+            windowedW_ = e.window.data1;
+            windowedH_ = e.window.data2;
         }
+        const bool fullscreenKey = (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) &&
+                                   (e.key.keysym.sym == SDLK_F11 ||
+                                    (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)));
+        if (fullscreenKey && e.type == SDL_KEYDOWN && !e.key.repeat) {
+            if (o_.kiosk)
+                fullscreenHeldSince_ = SDL_GetTicks64();
+            else
+                ToggleFullscreen();
+        }
+        if (fullscreenKey && e.type == SDL_KEYUP) fullscreenHeldSince_ = 0;
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_AC_BACK && platform::CanQuit())
             running_ = false;
         // Mouse coordinates are in window points; the canvas is in renderer pixels.
@@ -174,6 +329,11 @@ class WindowLoop {
             e.motion.y = e.motion.y * h / wh;
         }
         world_.input.HandleEvent(e, w, h);
+    }
+
+    void ToggleFullscreen() {
+        fullscreen_ = !fullscreen_;
+        SDL_SetWindowFullscreen(win_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     }
 
     void Draw(int w, int h) {
@@ -202,7 +362,7 @@ class WindowLoop {
     }
 
     World& world_;
-    const AppOptions& o_;
+    const AppOptions o_;  // a copy: the browser's loop outlives the caller's
     SDL_Window* win_;
     SDL_Renderer* sdl_;
     std::unique_ptr<Renderer> renderer_;
@@ -210,6 +370,8 @@ class WindowLoop {
     Uint64 last_ = 0;
     bool software_ = false, paced_ = false;
     bool running_ = true, fullscreen_ = false, audioTried_ = false, drawnOnce_ = false;
+    int windowedW_ = 1280, windowedH_ = 720;
+    Uint64 fullscreenHeldSince_ = 0;
 };
 
 #if defined(__EMSCRIPTEN__)
@@ -259,7 +421,7 @@ void RunInBrowser(std::unique_ptr<WindowLoop> loop) {
 }
 #endif
 
-int RunWindow(World& world, const AppOptions& o) {
+int RunWindow(World& world, const AppOptions& o, const WindowState& last) {
 #if defined(__EMSCRIPTEN__)
     // The page sizes the window (platform::FollowPage), in pixels: SDL's own high-density mode would have the
     // software renderer draw a quarter of a tablet's canvas.
@@ -268,8 +430,8 @@ int RunWindow(World& world, const AppOptions& o) {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
 #endif
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* win =
-        SDL_CreateWindow("Brumelka", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, flags);
+    SDL_Window* win = SDL_CreateWindow("Brumelka", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, last.width,
+                                       last.height, flags);
     if (!win) {
         std::cerr << "brumelka: no display to open a window on (" << SDL_GetError()
                   << "); to run without one: brumelka --headless --script FILE\n";
@@ -298,65 +460,99 @@ int RunWindow(World& world, const AppOptions& o) {
 
 }  // namespace
 
-std::optional<AppOptions> ParseOptions(int argc, char** argv, const std::string& defaultContent) {
+std::optional<AppOptions> ParseOptions(int argc, char** argv, const std::string& defaultContent,
+                                       const std::string& version, int* status) {
     AppOptions o;
     o.content = defaultContent;
+    auto fail = [&](const std::string& why) -> std::optional<AppOptions> {
+        std::cerr << "brumelka: " << why << "\nTry 'brumelka --help' for more information.\n";
+        if (status) *status = 2;
+        return std::nullopt;
+    };
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        std::optional<std::string> inline_;  // --name=VALUE
+        if (a.rfind("--", 0) == 0) {
+            if (size_t eq = a.find('='); eq != std::string::npos) inline_ = a.substr(eq + 1), a.resize(eq);
+        }
         auto value = [&]() -> std::optional<std::string> {
+            if (inline_) return std::exchange(inline_, std::nullopt);
             if (i + 1 >= argc) return std::nullopt;
             return std::string(argv[++i]);
         };
+        static const char* const kWithValue[] = {"--script", "--content",  "--seed",   "--dt",
+                                                 "--size",   "--endpoint", "--ca-file"};
+        const bool takesValue =
+            std::find(std::begin(kWithValue), std::end(kWithValue), a) != std::end(kWithValue);
         std::optional<std::string> v;
+        if (takesValue && !(v = value())) return fail("option '" + a + "' needs a value");
+        if (!takesValue && inline_) return fail("option '" + a + "' takes no value");
         try {
             if (a == "--headless") {
                 o.headless = true;
-            } else if (a == "--fullscreen") {
-                o.fullscreen = true;
+            } else if (a == "--fullscreen" || a == "-f") {
+                o.fullscreen = true, o.windowed = false;
+            } else if (a == "--window" || a == "-w") {
+                o.windowed = true, o.fullscreen = false;
+            } else if (a == "--kiosk" || a == "-k") {
+                o.kiosk = true;
             } else if (a == "--draw-frames") {
                 o.drawFrames = true;
             } else if (a == "--exit-after-first-frame") {
                 o.exitAfterFirstFrame = true;
-            } else if (a == "--script" && (v = value())) {
+                o.remember = false;  // a timing run leaves the user's window as it was
+            } else if (a == "--script") {
                 o.script = *v;
-            } else if (a == "--content" && (v = value())) {
+            } else if (a == "--content") {
                 o.content = *v;
-            } else if (a == "--seed" && (v = value())) {
+            } else if (a == "--seed") {
                 o.seed = std::stoull(*v);
-            } else if (a == "--dt" && (v = value())) {
+            } else if (a == "--dt") {
                 o.dt = std::stod(*v);
                 if (!(o.dt > 0 && o.dt <= 1)) throw std::invalid_argument("dt");
-            } else if (a == "--size" && (v = value())) {
+            } else if (a == "--size") {
                 size_t x = v->find('x');
                 if (x == std::string::npos) throw std::invalid_argument("size");
                 o.width = std::stoi(v->substr(0, x));
                 o.height = std::stoi(v->substr(x + 1));
                 if (o.width < 16 || o.height < 16 || o.width > 8192 || o.height > 8192)
                     throw std::invalid_argument("size");
-            } else if (a == "--endpoint" && (v = value())) {
+            } else if (a == "--endpoint") {
                 o.endpoint = *v;
-            } else if (a == "--ca-file" && (v = value())) {
+            } else if (a == "--ca-file") {
                 o.caFile = *v;
             } else if (a == "--help" || a == "-h") {
                 std::cout << kUsage;
+                if (status) *status = 0;
+                return std::nullopt;
+            } else if (a == "--version" || a == "-V") {
+                std::cout << "brumelka " << (version.empty() ? "(unknown version)" : version) << "\n";
+                if (status) *status = 0;
                 return std::nullopt;
             } else {
-                std::cerr << "brumelka: bad argument \"" << a << "\"\n" << kUsage;
-                return std::nullopt;
+                return fail("unrecognised option '" + a + "'");
             }
         } catch (const std::exception&) {
-            std::cerr << "brumelka: bad value for " << a << "\n" << kUsage;
-            return std::nullopt;
+            return fail("bad value for " + a + ": '" + *v + "'");
         }
     }
-    if (o.headless && o.script.empty()) {
-        std::cerr << "brumelka: --headless needs --script FILE\n" << kUsage;
-        return std::nullopt;
-    }
+    if (o.headless && o.script.empty()) return fail("--headless needs --script FILE");
+    if (o.headless) o.remember = false;
+#if !defined(__EMSCRIPTEN__)
+    if (!o.headless) ReadSettings(o);
+#endif
+    if (o.kiosk) o.fullscreen = true, o.windowed = false;
     return o;
 }
 
-int RunApp(const AppOptions& o) {
+int RunApp(const AppOptions& given) {
+    WindowState last;
+#if !defined(__EMSCRIPTEN__)
+    if (given.remember) last = ReadWindowState();
+#endif
+    AppOptions o = given;
+    // The last run's full screen, unless this one chose.
+    if (!o.fullscreen && !o.windowed && last.known) o.fullscreen = last.fullscreen;
     if (!o.headless && !platform::HasDisplay()) {
         std::cerr << "brumelka: no display found (DISPLAY is not set); to run without a window: "
                      "brumelka --headless --script FILE\n";
@@ -381,8 +577,8 @@ int RunApp(const AppOptions& o) {
             // The window opens at 1280 x 720 (the whole screen's size is known only once SDL is up): its
             // pictures are made ready at the detail that size shows.
             Camera at;
-            at.screenW = o.headless ? o.width : 1280;
-            at.screenH = o.headless ? o.height : 720;
+            at.screenW = o.headless ? o.width : last.width;
+            at.screenH = o.headless ? o.height : last.height;
             std::map<std::string, SDL_Point> drawn;
             if (o.headless || !o.fullscreen) drawn = ScenePictureSizes(scene, at.Scale());
             early->Start(o.content, ScenePictures(scene), drawn);
@@ -390,8 +586,17 @@ int RunApp(const AppOptions& o) {
     } catch (const std::exception&) {
         // Boot reports a broken scene list.
     }
+    if (!o.headless) QuietAlsa();
     sdl.emplace(o.headless);
     noCompose.reset();
+    if (sdl->unusableDisplay) {
+        const char* display = SDL_getenv("DISPLAY");
+        std::cerr << "brumelka: cannot open the display"
+                  << (display ? std::string(" \"") + display + "\"" : std::string())
+                  << " (no X server or Wayland compositor answers); to run without a window: "
+                     "brumelka --headless --script FILE\n";
+        return 1;
+    }
     if (!sdl->ok) {
         std::cerr << "brumelka: cannot start SDL (" << SDL_GetError()
                   << "); to run without a window: brumelka --headless --script FILE\n";
@@ -407,12 +612,13 @@ int RunApp(const AppOptions& o) {
     if (o.setUpWorld) o.setUpWorld(world);
     world.assets.Adopt(early);
     world.headless = o.headless;
+    world.kiosk = o.kiosk;
     if (o.seed) world.Seed(*o.seed);
     world.http.caFile = o.caFile;
     world.http.endpointOverride = o.endpoint;
     try {
         if (o.headless) return RunScript(world, o);
-        return RunWindow(world, o);
+        return RunWindow(world, o, last);
     } catch (const ContentFault& f) {
         std::cerr << "brumelka: " << f.what() << "\n";
         return 1;

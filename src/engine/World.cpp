@@ -67,6 +67,11 @@ bool World::OpenURL(const std::string& url) {
         ReportFault("link refused, not http or https: " + url);
         return false;
     }
+    if (kiosk) {
+        // A child in the kiosk never leaves the game for a browser.
+        Log("kiosk: link not opened: " + url);
+        return false;
+    }
     openedUrls_.push_back(url);
     if (!headless) platform::OpenUrl(url);
     return true;

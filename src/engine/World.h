@@ -57,6 +57,8 @@ class World {
     bool OpenURL(const std::string& url);
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
     bool headless = false;
+    // Child-safe: the quit button needs a long press, links open nothing.
+    bool kiosk = false;
 
     // ---- scenes ----
     // Reads the scene list (scenes/scenes.json) and loads scene 0.
