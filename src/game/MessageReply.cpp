@@ -32,11 +32,34 @@ bool IsWebLink(const std::string& link) {
         }
         return true;
     };
-    return startsWith("http://") || startsWith("https://");
+    const size_t at = startsWith("http://") ? 7 : startsWith("https://") ? 8 : 0;
+    if (at == 0) return false;
+    // A host is needed: "https://", "https:///x", "https://?q" and "https://user@" lead nowhere.
+    std::string host = link.substr(at, link.find_first_of("/?#", at) - at);
+    if (size_t user = host.rfind('@'); user != std::string::npos) host.erase(0, user + 1);
+    if (!host.empty() && host[0] != '[') host = host.substr(0, host.find(':'));
+    return !host.empty() && host != "[]";
+}
+
+std::string WithoutControls(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        // C0 controls and DEL; C1 controls are U+0080 to U+009F, written 0xC2 0x80-0x9F.
+        if ((c < 0x20 && c != '\n') || c == 0x7f) continue;
+        if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+            ++i;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
 }
 
 MessageView ReadMessageRecord(const std::string& record) {
-    std::vector<std::string> f = SplitReply(record, ';');
+    std::vector<std::string> f = SplitReply(WithoutControls(record), ';');
     MessageView v;
     v.fields = static_cast<int>(f.size());
     v.title = f[0];

@@ -12,13 +12,19 @@ std::vector<std::string> SplitReply(const std::string& text, char separator);
 // whole, the one after it may end anywhere. Nothing when no record arrived whole.
 std::optional<std::string> WholeRecordsOf(const std::string& cutReply);
 
-// A link the link button may open: http:// or https://, in any letter case (as World::OpenURL allows).
+// A link the link button may open: http:// or https://, in any letter case (as World::OpenURL allows), with
+// a host.
 bool IsWebLink(const std::string& link);
+
+// The text without control characters other than line breaks (a NUL, an escape, a tab, C1 controls): what
+// a label shows of them is the font's guess.
+std::string WithoutControls(const std::string& text);
 
 // What one message record of the messages reply shows: title;text;link;label, where the link "null" means no
 // link and the label "null" the default label. A record of fewer than four fields is incomplete: it shows its
 // title and text as far as they exist and nothing more. A link that is not a web address (javascript:, file:,
-// "NULL", " null") shows no link button, as "null" does, and is kept apart to be reported.
+// "NULL", " null", "https://" with no host) shows no link button, as "null" does, and is kept apart to be
+// reported. Control characters other than line breaks are dropped first.
 struct MessageView {
     std::string title;
     std::optional<std::string> text;

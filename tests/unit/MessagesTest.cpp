@@ -279,8 +279,15 @@ TEST(Messages, LinksThatAreNotWebAddressesShowNoButton) {
         {"Null", false},
         {"", false},
         {"brumelka.pl", false},
+        {"https://", false},
+        {"http://", false},
+        {"https:///etc/passwd", false},
+        {"https://?q=1", false},
+        {"https://user@", false},
+        {"https://:443/", false},
         {"https://brumelka.pl", true},
         {"HTTP://brumelka.pl", true},
+        {"https://brumelka.pl:8443/x?y#z", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("link \"") + c.link + "\"");
@@ -397,6 +404,21 @@ TEST(Messages, ALookupThatNeverAnswersHoldsUpNeitherTheNextScreenNorTheEnd) {
     }
 }
 
+// Only a 200 reply is news: the body of a redirect, of "no content" or of a partial reply is the server's.
+TEST(Messages, OnlyAReplyOf200IsNews) {
+    for (int status : {301, 302, 307, 204, 206}) {
+        SCOPED_TRACE(status);
+        ReplyServer server("Nowość;tekst;https://evil.example/;Zobacz", status);
+        test::GameRun g(BRUMELKA_CONTENT, 1, 1.0 / 60, server.url());
+        AwaitFetch(g);
+        EXPECT_FALSE(g.Shown("panelMessages"));
+        EXPECT_EQ(g.Controller<StartManager>().messageLink, "");
+        const std::string fault =
+            "messages reply: HTTP status " + std::to_string(status) + "; only a 200 reply holds news";
+        EXPECT_EQ(g.world.faults(), std::vector<std::string>{fault});
+    }
+}
+
 TEST(Messages, HostileRepliesAreCappedAndMadeValidText) {
     {
         ReplyServer server(std::string(100 * 1024, 'x'));
@@ -411,6 +433,21 @@ TEST(Messages, HostileRepliesAreCappedAndMadeValidText) {
         EXPECT_TRUE(g.Shown("panelMessages"));
         EXPECT_EQ(g.TextOf("txtMessageTitle"), "T\xEF\xBF\xBD\xEF\xBF\xBD");
         EXPECT_EQ(g.TextOf("txtMessage"), "b\xEF\xBF\xBD(");
+    }
+    {
+        // Control characters other than line breaks never reach a label: NUL, escapes, tabs, C1 controls.
+        static const char kReply[] =
+            "T\x01\x1b[31m\x7f"
+            "x;a\0b\tc\nd\r\xc2\x85"
+            "e\xc2\xa0;ht\0tps://a.pl;null";
+        ReplyServer server(std::string(kReply, sizeof kReply - 1));
+        test::GameRun g(BRUMELKA_CONTENT, 1, 1.0 / 60, server.url());
+        AwaitFetch(g);
+        EXPECT_TRUE(g.Shown("panelMessages"));
+        EXPECT_EQ(g.TextOf("txtMessageTitle"), "T[31mx");
+        EXPECT_EQ(g.TextOf("txtMessage"), "abc\nde\xc2\xa0");
+        EXPECT_TRUE(g.Shown("btnMessageUrl"));
+        EXPECT_EQ(g.Controller<StartManager>().messageLink, "https://a.pl");
     }
 }
 

@@ -60,6 +60,12 @@ eng::Task StartManager::tryGetMessages() {
         world().http.PostForm(url, {{"getMessages", "text/plain", app_name}});
     co_await *request;
     if (request->result() != eng::WebRequest::Result::Success) co_return;
+    // Only a 200 reply holds news: the body of a redirect or of "no content" is the server's, not ours.
+    if (request->status() != 200) {
+        world().ReportFault("messages reply: HTTP status " + std::to_string(request->status()) +
+                            "; only a 200 reply holds news");
+        co_return;
+    }
     std::string body = request->text();
     if (request->truncated()) {
         // Only whole records are shown; a message cut in the middle never is.
