@@ -9,6 +9,13 @@ namespace eng {
 struct Camera {
     static constexpr float kWidth = 3840, kHeight = 2160;
     int screenW = 1920, screenH = 1080;
+    // Pixels per density-independent pixel (1/160 inch) where the platform knows it; 0: unknown.
+    float density = 0;
+    // Every control is at least this many dp on screen.
+    static constexpr float kMinTouchDp = 48;
+    // Pixels per dp: the platform's, else a phone's guessed from the window (a phone-shaped window under 900
+    // pixels high, or wider than 2:1, is a phone in landscape about 320 dp high), else 1.
+    float PixelsPerDp() const;
     float Scale() const;
     // The canvas units the window shows: at least the reference area.
     Vec2 VisibleSize() const;

@@ -83,6 +83,13 @@ class Object {
     // The canvas sets how far the object moves and grows; `grow` is added to the designed size.
     void FollowCanvas(Vec2 offset, Vec2 grow);
     Vec2 grown() const { return grown_; }
+    // A control of the canvas grown to the smallest size a finger can hit, about the corner or edge it
+    // follows (`shift` moves it so); set by the layout after FollowCanvas, 1 when it is big enough.
+    void SetTouchScale(float k, Vec2 shift) {
+        touchScale_ = k;
+        anchorOffset_ = {anchorOffset_.x + shift.x, anchorOffset_.y + shift.y};
+    }
+    float touchScale() const { return touchScale_; }
     // How a fitting layout holds the object's children as one block: scaled by `scale` about the object's
     // origin, then moved by `offset` (in the object's own units). Apart from the local scales, which
     // animations own.
@@ -141,12 +148,16 @@ class Object {
     Vec2 anchorOffset_{0, 0};
     Vec2 grown_{0, 0};
     float contentScale_ = 1;
+    float touchScale_ = 1;
     Vec2 contentOffset_{0, 0};
     // Where the object's children stand: its origin moved by the content offset, and their scale.
     void ChildFrame(Vec3& origin, Vec2& scale, bool rest = false) const;
     Vec3 WorldPositionOf(bool rest) const;
     Vec2 WorldScaleOf(bool rest) const;
-    Vec3 ScaleOf(bool rest) const { return rest && restScale ? *restScale : localScale; }
+    Vec3 ScaleOf(bool rest) const {
+        const Vec3 s = rest && restScale ? *restScale : localScale;
+        return {s.x * touchScale_, s.y * touchScale_, s.z};
+    }
 };
 
 template <class T>

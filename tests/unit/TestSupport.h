@@ -21,8 +21,9 @@ class GameRun {
   public:
     explicit GameRun(
         const std::string& content = BRUMELKA_CONTENT, uint64_t seed = 1, double dt = 1.0 / 60,
-        const std::string& endpoint = "https://127.0.0.1:1/register.php")  // nothing listens there
-        : world(content), driver(world, 1920, 1080, dt) {
+        const std::string& endpoint = "https://127.0.0.1:1/register.php",  // nothing listens there
+        int width = 1920, int height = 1080)
+        : world(content), driver(world, width, height, dt) {
         brumelka::SetUpGameWorld(world);
         world.Seed(seed);
         world.http.endpointOverride = endpoint;
