@@ -58,6 +58,14 @@ const char* kUsage =
     "Settings: $XDG_CONFIG_HOME/brumelka/settings.json ({\"kiosk\": true}); the window's last size and\n"
     "full-screen state are kept beside it in window.json. See brumelka(6).\n";
 
+// The last window: its size in window points and whether it was full screen.
+struct WindowState {
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    bool known = false;
+};
+
+#if !defined(__EMSCRIPTEN__)
 // The program's folder under the user's XDG folder (XDG_CONFIG_HOME or ~/.config...); empty without a home.
 std::filesystem::path UserFolder(const char* xdgVariable, const char* fallback) {
     namespace fs = std::filesystem;
@@ -78,13 +86,6 @@ nlohmann::json ReadUserJson(const std::filesystem::path& file) {
     nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
     return j.is_object() ? j : nlohmann::json::object();
 }
-
-// The last window: its size in window points and whether it was full screen.
-struct WindowState {
-    int width = 1280, height = 720;
-    bool fullscreen = false;
-    bool known = false;
-};
 
 std::filesystem::path WindowStateFile() {
     auto dir = UserFolder("XDG_CONFIG_HOME", ".config");
@@ -131,6 +132,8 @@ void ReadSettings(AppOptions& o) {
     const nlohmann::json j = ReadUserJson(dir / "settings.json");
     if (auto k = j.find("kiosk"); k != j.end() && k->is_boolean() && k->get<bool>()) o.kiosk = true;
 }
+
+#endif
 
 // Without a sound card ALSA writes its search for one to stderr, many lines, before SDL tries the next
 // driver. The game runs silently then and says so once itself.
