@@ -92,8 +92,8 @@ const WordsBreakage kWordsBreakages[] = {
     {"text_card_in_memo", [](const fs::path& w) { Replace(w / "s.txt", "sowa | 🦉\n", "sowa | -\n"); },
      "s.txt", "^sowa \\| -", "has no picture"},
     {"fourteen_memo_pictures",
-     [](const fs::path& w) { Replace(w / "zi.txt", "zima | zima.svg\n\n[slowa", "\n[slowa"); }, "zi.txt",
-     "^\\[memo\\]", "has 14 pictures"},
+     [](const fs::path& w) { Replace(w / "zi.txt", "poziomki | poziomki.svg\n\n[slowa", "\n[slowa"); },
+     "zi.txt", "^\\[memo\\]", "has 14 pictures"},
     {"comment_that_reads_as_a_board",
      [](const fs::path& w) {
          Replace(w / "dz.txt", "\n[slowa 1 nagłos]\n", "\n# nagłos\n[slowa 1 nagłos]\n");
@@ -104,16 +104,16 @@ const WordsBreakage kWordsBreakages[] = {
      "^wózku", "does not hold Z as it is spoken"},
     {"tile_without_the_sound",
      [](const fs::path& w) {
-         Replace(w / "dz.txt", "tile: pędzlem | 🖌️",
-                 "tile: Ola | 🧑‍🎤\ntile: pędzlem | 🖌️");
+         Replace(w / "dz.txt", "tile: pieniądze | 💵\ntile: rodzynki",
+                 "tile: Tata | 👨\ntile: pieniądze | 💵\ntile: rodzynki");
      },
-     "dz.txt", "tile: Ola", "does not hold DZ"},
+     "dz.txt", "tile: Tata", "does not hold DZ"},
     {"names_on_faces_in_memo",
      [](const fs::path& w) { Replace(w / "s.txt", "sowa | 🦉\n", "Stefan | 🧔🏻\n"); }, "s.txt",
      "^Stefan", "a name on a generic face"},
     {"look_alike_cards",
      [](const fs::path& w) {
-         Replace(w / "dz.txt", "dzwoneczek | dzwoneczek.svg\ndzban", "dzwonek | 🛎️\ndzban");
+         Replace(w / "dz.txt", "przędza | 🧶\ndzwonnica", "dzwonek | 🛎️\ndzwonnica");
      },
      "dz.txt", "^dzwonek \\| 🛎️", "look alike"},
     {"look_alike_pieces_of_a_phrase",
@@ -127,7 +127,7 @@ const WordsBreakage kWordsBreakages[] = {
      "^\\[sylaby 1\\]", "7 syllables"},
     {"r_after_a_consonant",
      [](const fs::path& w) {
-         Replace(w / "r.txt", "kangur | 🦘\nkomar", "kangur | 🦘\nbóbr | 🦫\nkomar");
+         Replace(w / "r.txt", "kangur | 🦘\nszczur", "kangur | 🦘\nbóbr | 🦫\nszczur");
      },
      "r.txt", "^bóbr", "ends in a consonant and R"},
 };
