@@ -84,11 +84,30 @@ void Planner::PlanGames() {
     }
 }
 
+namespace {
+// The ending every word of an end-of-word board shares from its last vowel on ("ur" of kangur, szczur,
+// dinozaur), so that boards of one phoneme that differ by the vowel before it show different buttons;
+// empty when the words share no vowel there.
+std::string SharedEnding(const WordBoard& board) {
+    if (board.words.empty()) return {};
+    std::string common = ToLower(board.words.front().text);
+    for (const Word& w : board.words) {
+        std::string t = ToLower(w.text);
+        size_t n = 0;
+        while (n < common.size() && n < t.size() && common[common.size() - 1 - n] == t[t.size() - 1 - n]) ++n;
+        common = common.substr(common.size() - n);
+    }
+    size_t vowel = common.find_last_of("aeiouy");
+    if (vowel == std::string::npos) return {};
+    // A vowel at the start of the ending only: "ar" of komar and zegar, not the "r" alone.
+    return common.substr(vowel);
+}
+}  // namespace
+
 void Planner::PlanBoardMenu() {
     for (int i = 0; i < 32; ++i) {
         const MenuBoard& m = kMenuBoards[i];
         std::string letters = kPhonemeLetters[m.phoneme];
-        std::string label = m.board == 1 ? letters + "…" : m.board == 2 ? "…" + letters + "…" : "…" + letters;
         char name[32];
         std::snprintf(name, sizeof name, "img/menu/%02d.png", i);
         Art art;
@@ -97,6 +116,10 @@ void Planner::PlanBoardMenu() {
         if (lists_[m.phoneme])
             for (const auto& b : lists_[m.phoneme]->slowa)
                 if (b.board == m.board) board = &b;
+        std::string ending = board && m.board >= 3 ? SharedEnding(*board) : std::string();
+        std::string label = m.board == 1   ? letters + "…"
+                            : m.board == 2 ? "…" + letters + "…"
+                                           : "…" + (ending.empty() ? letters : ToUpper(ending));
         if (board && !board->words.empty()) {
             const Word& w = board->words.front();
             std::string key = kPhonemeKeys[m.phoneme];
