@@ -68,6 +68,7 @@ void BtnMemoPrefab::BtnClick() {
         SecondClickBtn = btn;
         if (FirstSpriteClicked == SecondSpriteClicked) {
             gameManager->PlaySound(sound::Match);
+            if (memoManager) memoManager->Cheer();
             FirstClickBtn->enabled = false;
             SecondClickBtn->enabled = false;
             SecondClickBtn = nullptr;

@@ -178,7 +178,8 @@ void Draggable::Accept(eng::Object* spotObject) {
     if (matchDragObj != 0) {
         matchDragObj = 0;
         machOne = false;
-        if (gameManager) gameManager->PlaySound(3);
+        if (gameManager) gameManager->PlaySound(sound::Match);
+        if (zwrotyManager) zwrotyManager->Cheer();
     } else {
         matchDragObj = 1;
     }

@@ -228,4 +228,36 @@ TEST_F(ZwrotyOneBoard, APackOfOneBoardHasNoArrowsAndItsDelayedMoveOnlyLocksTheAr
     EXPECT_EQ(g.TextOf("txtPlanszaNr"), "1 / 1");
 }
 
+// The bee rests in the header's free corner, over no control and blocking no tap; a phrase completed sends it
+// on a short flight home again (after which nothing runs), and the last board of the series ends with a happy
+// sound rather than in silence.
+TEST_F(Zwroty, TheBeeCheersEveryPhraseAndTheEndOfTheSeries) {
+    eng::Object* bee = z().bee();
+    ASSERT_TRUE(bee);
+    EXPECT_FALSE(bee->Get<eng::Image>()->raycastTarget);
+    const eng::Vec3 home = bee->WorldPosition();
+    g.world.ForEachObject([&](eng::Object& o) {
+        if (!o.Get<eng::Button>() || !o.ActiveInHierarchy()) return;
+        const eng::Vec3 p = o.WorldPosition();
+        const eng::Vec2 s = o.WorldScale();
+        const bool over = std::abs(p.x - home.x) < (std::abs(o.size.x * s.x) + bee->size.x) / 2 &&
+                          std::abs(p.y - home.y) < (std::abs(o.size.y * s.y) + bee->size.y) / 2;
+        EXPECT_FALSE(over) << "the bee covers " << o.Path();
+    });
+    const char* const kWin = "snd/win.ogg";
+    for (int board = 0; board < z().taskCount; ++board) {
+        SCOPED_TRACE("board " + std::to_string(board));
+        const int wins = g.Plays(kWin);
+        Place("1", 1);
+        Place("2", 2);
+        g.driver.Frames(10);
+        EXPECT_GT(std::hypot(bee->WorldPosition().x - home.x, bee->WorldPosition().y - home.y), 20)
+            << "on its flight";
+        g.driver.Seconds(1);
+        EXPECT_TRUE(Near({bee->WorldPosition().x, bee->WorldPosition().y}, {home.x, home.y})) << "home again";
+        EXPECT_EQ(g.Plays(kWin), wins + (board + 1 == z().taskCount)) << "a happy sound ends the series";
+        g.driver.Seconds(3);  // the next board follows by itself
+    }
+}
+
 }  // namespace zwroty_test

@@ -1,5 +1,9 @@
 #include "Managers/BoardManager.h"
 
+#include <cmath>
+#include <numbers>
+
+#include "ContentRecords/Gloski.h"
 #include "Managers/GameManager.h"
 #include "World.h"
 
@@ -27,6 +31,61 @@ void BoardManager::Prologue() {
     ChoosePack();
     ShowBoardPicture();
     ShowGloskaName();
+    ShowBee();
+}
+
+void BoardManager::ShowBee() {
+    if (bee_) return;
+    eng::Object* canvas = world().FindByNameOrPath("Canvas");
+    if (!canvas) return;
+    eng::Object* b = world().CreateObject("bee", canvas);
+    // Between the title and the board number: no control stands there on any game screen.
+    b->localPosition = beeHome_ = {1235, 880, 0};
+    b->size = {260, 260};
+    auto* img = b->Add<eng::Image>();
+    img->sprite = world().assets.GetSprite("ui/bee.png");
+    img->color = {255, 255, 255, 255};
+    img->preserveAspect = true;
+    img->raycastTarget = false;
+    bee_ = b;
+}
+
+void BoardManager::Cheer(bool withSound) {
+    if (withSound && gameManager) gameManager->PlaySound(sound::Win);
+    if (!bee_) return;
+    beeFlight_.Stop();
+    beeFlight_ = StartCoroutine(BeeFlight(), {bee_->Life()});
+}
+
+eng::Task BoardManager::BeeFlight() {
+    // A loop out towards the board and back, growing a little on the way; home again, it rests.
+    const double start = world().time();
+    for (;;) {
+        if (!bee_) co_return;
+        const float t = std::min(1.0f, static_cast<float>((world().time() - start) / kBeeFlightSeconds));
+        const float arc = std::sin(std::numbers::pi_v<float> * t);
+        bee_->localPosition = {beeHome_.x - 320 * arc,
+                               beeHome_.y - 140 * std::sin(2 * std::numbers::pi_v<float> * t), 0};
+        bee_->localScale = {1 + 0.2f * arc, 1 + 0.2f * arc, 1};
+        if (t >= 1) break;
+        co_await eng::Wait{0.0001};
+    }
+    bee_->localPosition = beeHome_;
+    bee_->localScale = {1, 1, 1};
+}
+
+eng::Task BoardManager::PopBrawo(eng::Ref<eng::Object> label) {
+    // 0.3 s: from 0.5 up past full size and back to it.
+    const double start = world().time();
+    for (;;) {
+        if (!label) co_return;
+        const float t = std::min(1.0f, static_cast<float>((world().time() - start) / 0.3));
+        const float s = t < 0.6f ? 0.5f + 0.7f * (t / 0.6f) : 1.2f - 0.2f * ((t - 0.6f) / 0.4f);
+        label->localScale = {s, s, 1};
+        if (t >= 1) break;
+        co_await eng::Wait{0.0001};
+    }
+    label->localScale = {1, 1, 1};
 }
 
 void BoardManager::StartSpokenClips() {

@@ -38,6 +38,13 @@ class BoardManager : public eng::Component {
     eng::Task WaitAndPlayNazwa(float waitTime);
     // The name or task spoken after a wait, for the part of the screen shown now: a new schedule, or
     // DropSpokenClips when that part goes, ends the one pending.
+    // The bee of the start screen, resting in the header's free corner of every game screen (it blocks no tap
+    // and, at rest, runs nothing). Cheer: a short flight, with a happy sound where the game plays none
+    // itself.
+    void ShowBee();
+    void Cheer(bool withSound = false);
+    eng::Object* bee() const { return bee_.get(); }
+    static constexpr float kBeeFlightSeconds = 0.6f;
     void ScheduleNazwa(float waitTime);
     void ScheduleOpisZadania(float waitTime);
     void DropSpokenClips();
@@ -89,8 +96,15 @@ class BoardManager : public eng::Component {
     // "1 / 5": the board index plus one and the board count.
     static std::string OfCount(int index, int count);
 
+    // "Brawo!" as a moment: the label pops in larger and settles, well within the time it shows.
+    eng::Task PopBrawo(eng::Ref<eng::Object> label);
+
   private:
+    eng::Task BeeFlight();
     eng::Coroutine namePending_, taskPending_;
+    eng::Ref<eng::Object> bee_;
+    eng::Vec3 beeHome_;
+    eng::Coroutine beeFlight_;
 
   public:
     // The fields and operations every game screen offers its scene.

@@ -141,6 +141,7 @@ void MemoManager::SetPuzzleMatchTxt(int matchPair) {
 void MemoManager::WinGame() {
     gamePlay = false;
     gameManager->PlaySound(sound::Win);
+    Cheer();
     StartCoroutine(waitBrawo());
 }
 
@@ -186,6 +187,7 @@ eng::Task MemoManager::waitChangePanel(int panel) {
 eng::Task MemoManager::waitBrawo() {
     if (!txtBrawo) co_return;
     txtBrawo->object()->SetActive(true);
+    StartCoroutine(PopBrawo(txtBrawo->object()), {txtBrawo->object()->Life()});
     co_await eng::Wait{1.5};
     txtBrawo->object()->SetActive(false);
 }

@@ -95,6 +95,7 @@ void SlowaManager::Start() {
     SelectSlowaByGloska(selectedGloska);
     ShowGloskaName();
     ShowBoardPicture();
+    ShowBee();
     taskCount = ShowableBoards();
     playOpis = false;
     for (auto& b : btnMenu) Show(b, false);

@@ -198,8 +198,11 @@ void ZwrotyManager::ChangeBrawoTxt() {
 }
 
 eng::Task ZwrotyManager::waitForGO() {
+    // The last board of the series: the bee says so too.
+    if (taskNr + 1 >= taskCount) Cheer(true);
     if (!txtBrawo) co_return;
     txtBrawo->object()->SetActive(true);
+    StartCoroutine(PopBrawo(txtBrawo->object()), {txtBrawo->object()->Life()});
     co_await eng::Wait{1};
     if (txtBrawo) txtBrawo->object()->SetActive(false);
 }
