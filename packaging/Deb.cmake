@@ -18,20 +18,23 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://brumelka.pl/")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME brumelka)
-set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
+# Education rather than games: the package also holds the content tool, in /usr/bin.
+set(CPACK_DEBIAN_GAME_PACKAGE_SECTION education)
+# The content's font is the system's own, linked (packaging/CMakeLists.txt).
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-sil-andika")
 # libcurl is opened when the news are first asked for, so dpkg-shlibdeps cannot see it.
 set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "libcurl4, ca-certificates")
 set(CPACK_DEBIAN_GAME_PACKAGE_SUGGESTS "espeak-ng, sox, vorbis-tools, librsvg2-bin")
 set(CPACK_COMPONENT_GAME_DESCRIPTION "speech-sound games for Polish children
- A touch-screen game for Polish children who practise speech sounds with a
- speech therapist or a parent: the child picks one of thirteen sounds, then one
- of five games built from its pictures and recordings (memory pairs, word tiles,
- syllables, sentences and drag-and-drop phrases). A kiosk mode keeps a child in
- the game.
- .
- The package holds the game, its default content and the content tool,
- brumelka-content (which needs espeak-ng, sox, vorbis-tools and librsvg2-bin
- to build new content).")
+A touch-screen game for Polish children who practise speech sounds with a
+speech therapist or a parent: the child picks one of thirteen sounds, then one
+of five games built from its pictures and recordings (memory pairs, word tiles,
+syllables, sentences and drag-and-drop phrases). A kiosk mode keeps a child in
+the game.
+
+The package holds the game, its default content and the content tool,
+brumelka-content (which needs espeak-ng, sox, vorbis-tools and librsvg2-bin
+to build new content).")
 
 set(CPACK_DEBIAN_MESSAGES_PACKAGE_NAME brumelka-messages)
 set(CPACK_DEBIAN_MESSAGES_PACKAGE_SECTION net)
@@ -41,9 +44,9 @@ set(CPACK_DEBIAN_MESSAGES_PACKAGE_CONTROL_EXTRA
   ${CMAKE_CURRENT_BINARY_DIR}/deb/postrm)
 set(CPACK_DEBIAN_MESSAGES_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_COMPONENT_MESSAGES_DESCRIPTION "news endpoint of the Brumelka game
- Answers the news request of the Brumelka game over HTTPS from an SQLite
- database, with the commands to add, list and remove its messages and a
- systemd unit that runs it as its own user.")
+Answers the news request of the Brumelka game over HTTPS from an SQLite
+database, with the commands to add, list and remove its messages and a
+systemd unit that runs it as its own user.")
 foreach(script postinst prerm postrm)
   configure_file(${CMAKE_CURRENT_SOURCE_DIR}/deb/messages-${script} ${CMAKE_CURRENT_BINARY_DIR}/deb/${script}
     COPYONLY)
