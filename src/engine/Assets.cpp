@@ -8,12 +8,9 @@
 #include "Platform.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <iostream>
 #include <mutex>
-#include <set>
 
 namespace eng {
 
@@ -21,88 +18,44 @@ std::string Assets::FullPath(const std::string& path) const {
     return InContent(root_, path);
 }
 
-SDL_RWops* Assets::Open(const std::string& path) const {
-    if (ContentPathProblem(path)) return nullptr;
-    return SDL_RWFromFile(FullPath(path).c_str(), "rb");
-}
-
-bool Assets::Exists(const std::string& path) const {
-    SDL_RWops* rw = Open(path);
-    if (!rw) return false;
-    SDL_RWclose(rw);
-    return true;
-}
-
-std::optional<std::string> Assets::ReadText(const std::string& path) const {
-    SDL_RWops* rw = Open(path);
-    if (!rw) return std::nullopt;
-    std::string out;
-    char buf[8192];
-    size_t n;
-    while ((n = SDL_RWread(rw, buf, 1, sizeof buf)) > 0) out.append(buf, n);
-    SDL_RWclose(rw);
-    return out;
+bool Assets::Read(const std::string& path, ContentKind kind, std::vector<unsigned char>& bytes,
+                  std::string& why) const {
+    if (auto problem = ContentPathProblem(path)) {
+        why = *problem;
+        return false;
+    }
+    return ReadContentFile(FullPath(path), kind, bytes, why);
 }
 
 nlohmann::json Assets::ReadJson(const std::string& path) const {
-    if (auto problem = ContentPathProblem(path)) throw ContentFault(path, "", *problem);
-    SDL_RWops* rw = Open(path);
-    if (!rw) throw ContentFault(path, "", "no such file");
-    // The size first: a file too large for any content is refused before it is read.
-    const Sint64 size = SDL_RWsize(rw);
-    if (size > static_cast<Sint64>(kMaxJsonBytes)) {
-        SDL_RWclose(rw);
-        throw ContentFault(path, "", "more than " + std::to_string(kMaxJsonBytes) + " bytes");
-    }
-    std::string text;
-    char buf[8192];
-    size_t n;
-    while (text.size() <= kMaxJsonBytes && (n = SDL_RWread(rw, buf, 1, sizeof buf)) > 0) text.append(buf, n);
-    SDL_RWclose(rw);
-    return ParseContentJson(text, path);
+    std::vector<unsigned char> bytes;
+    std::string why;
+    if (!Read(path, ContentKind::Json, bytes, why)) throw ContentFault(path, "", why);
+    return ParseContentJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                            path);
 }
 
-std::string PictureProblem(SDL_RWops* rw) {
-    // The signature, then the IHDR chunk: length, type, width, height (big-endian).
-    unsigned char head[24] = {};
-    const Sint64 at = SDL_RWtell(rw);
-    const size_t got = SDL_RWread(rw, head, 1, sizeof head);
-    SDL_RWseek(rw, at, RW_SEEK_SET);
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (got < sizeof head || !std::equal(kSignature, kSignature + 8, head) ||
-        !std::equal(head + 12, head + 16, "IHDR"))
-        return "not a PNG picture";
-    auto be32 = [&](int i) {
-        return (static_cast<long long>(head[i]) << 24) | (head[i + 1] << 16) | (head[i + 2] << 8) |
-               head[i + 3];
-    };
-    const long long w = be32(16), h = be32(20);
-    if (w == 0 || h == 0) return "PNG cannot be decoded: no pixels";
-    if (w * h > kMaxPicturePixels)
-        return std::to_string(w) + " x " + std::to_string(h) + " pixels, more than the " +
-               std::to_string(kMaxPicturePixels) + " a picture may have";
-    return "";
-}
-
-DecodedPicture DecodePicture(SDL_RWops* rw) {
+DecodedPicture DecodePicture(const std::vector<unsigned char>& bytes) {
     DecodedPicture out;
-    if (!rw) {
-        out.problem = "missing";
-        return out;
+    // The header and chunks first: a small file cannot ask for gigabytes, a file cut short says so.
+    out.problem = PngProblem(bytes, kMaxPicturePixels);
+    if (!out.problem.empty()) return out;
+    std::string why;
+    out.surface = DecodePng(bytes, why);
+    if (out.surface) {
+        out.fullSize = {out.surface->w, out.surface->h};
+        out.opaque = !SDL_ISPIXELFORMAT_ALPHA(out.surface->format->format);
+    } else {
+        out.problem = "PNG cannot be decoded: " + why;
     }
-    out.problem = PictureProblem(rw);
-    if (out.problem.empty()) {
-        std::string why;
-        out.surface = DecodePng(ReadAll(rw), why);
-        if (out.surface) {
-            out.fullSize = {out.surface->w, out.surface->h};
-            out.opaque = !SDL_ISPIXELFORMAT_ALPHA(out.surface->format->format);
-        } else
-            out.problem = "PNG cannot be decoded: " + why;
-        return out;
-    }
-    SDL_RWclose(rw);
     return out;
+}
+
+DecodedPicture DecodePictureFile(const std::string& full) {
+    std::vector<unsigned char> bytes;
+    DecodedPicture out;
+    if (!ReadContentFile(full, ContentKind::Picture, bytes, out.problem)) return out;
+    return DecodePicture(bytes);
 }
 
 // Half the size, each pixel the mean of four with their alpha as weight, so that transparent edges stay
@@ -171,8 +124,16 @@ TTF_Font* Assets::GetFont(const std::string& path, int pixelSize) {
     auto key = std::make_pair(path, pixelSize);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     TTF_Font* f = nullptr;
-    if (SDL_RWops* rw = Open(path)) f = TTF_OpenFontRW(rw, 1, pixelSize);
-    if (!f) ReportFault(path + ": font: cannot be opened");
+    std::vector<unsigned char> bytes;
+    std::string why;
+    if (Read(path, ContentKind::Font, bytes, why)) {
+        why = FontProblem(bytes);
+        if (why.empty()) {
+            if (SDL_RWops* rw = RWFromBytes(std::move(bytes))) f = TTF_OpenFontRW(rw, 1, pixelSize);
+            if (!f) why = std::string("cannot be opened: ") + TTF_GetError();
+        }
+    }
+    if (!f) ReportFault(path + ": font: " + why);
     fonts_[key] = f;
     return f;
 }
@@ -194,6 +155,15 @@ Assets::~Assets() {
     DropFonts();
 }
 
+namespace {
+DecodedPicture ReadPicture(const Assets& assets, const std::string& path) {
+    std::vector<unsigned char> bytes;
+    DecodedPicture d;
+    if (assets.Read(path, ContentKind::Picture, bytes, d.problem)) d = DecodePicture(bytes);
+    return d;
+}
+}  // namespace
+
 SpriteAsset::~SpriteAsset() {
     if (texture_) SDL_DestroyTexture(texture_);
     if (surface_) SDL_FreeSurface(surface_);
@@ -202,7 +172,7 @@ SpriteAsset::~SpriteAsset() {
 SDL_Surface* SpriteAsset::Surface() {
     if (surface_ || failed_) return surface_;
     std::optional<DecodedPicture> d = assets_->TakePrefetched(path_);
-    if (!d) d = DecodePicture(assets_->Open(path_));
+    if (!d) d = ReadPicture(*assets_, path_);
     surface_ = d->surface;
     surfaceShrink_ = d->shrink;
     if (surface_) {
@@ -254,7 +224,7 @@ SDL_Texture* SpriteAsset::Texture(SDL_Renderer* renderer, int drawnW, int drawnH
         SDL_FreeSurface(surface_);
         surface_ = nullptr;
         surfaceShrink_ = 1;
-        DecodedPicture d = DecodePicture(assets_->Open(path_));
+        DecodedPicture d = ReadPicture(*assets_, path_);
         if (!d.surface) {
             failed_ = true;
             assets_->ReportFault(path_ + ": picture: " + d.problem);
@@ -282,28 +252,33 @@ SDL_Texture* SpriteAsset::Texture(SDL_Renderer* renderer, int drawnW, int drawnH
     return texture_;
 }
 
+ClipAsset::~ClipAsset() {
+    decoding_.Cancel(nullptr);
+    decoding_.Wait();  // the converter is SDL's: done before SDL shuts down
+}
+
 void ClipAsset::Preload() {
     if (decoded_ || decoding_.valid()) return;
-    SDL_RWops* rw = assets_->Open(path_);
-    if (!rw) {
-        Samples();  // missing: said now
+    std::vector<unsigned char> bytes;
+    if (!assets_->Read(path_, ContentKind::Recording, bytes, problem_) ||
+        !(problem_ = RecordingProblem(bytes)).empty()) {
+        // Missing, refused, cut short or with a header no recording has: said now, not on the first tap.
+        decoded_ = failed_ = true;
+        assets_->ReportFault(path_ + ": recording: " + problem_);
         return;
     }
-    if (!assets_->decodeAhead) {
-        SDL_RWclose(rw);
-        return;
-    }
+    if (!assets_->decodeAhead) return;
     if (!platform::HasThreads()) {
         // Decoded now, with the screen that will play it, rather than on the tap that does.
-        SDL_RWclose(rw);
         Samples();
         return;
     }
-    // The file is read here; the decoding, a few milliseconds a second of sound, goes to a worker thread.
-    decoding_ = std::async(std::launch::async, [bytes = ReadAll(rw)] {
+    // The file is read here; the decoding, a few milliseconds a second of sound, goes to a decoder.
+    decoding_ = Decoding<std::vector<Sint16>>([this, bytes = std::move(bytes)] {
         std::string why;
         std::vector<Sint16> samples = DecodeRecording(bytes, why);
-        SDL_TLSCleanup();
+        std::lock_guard lock(problemMutex_);
+        problem_ = why;
         return samples;
     });
 }
@@ -312,13 +287,17 @@ const std::vector<Sint16>* ClipAsset::Samples() {
     if (decoded_) return failed_ ? nullptr : &samples_;
     decoded_ = true;
     if (decoding_.valid()) {
-        samples_ = decoding_.get();
-    } else if (SDL_RWops* rw = assets_->Open(path_)) {
-        std::string why;
-        samples_ = DecodeRecording(ReadAll(rw), why);
+        samples_ = decoding_.Get();
+    } else {
+        std::vector<unsigned char> bytes;
+        if (assets_->Read(path_, ContentKind::Recording, bytes, problem_))
+            samples_ = DecodeRecording(bytes, problem_);
     }
     failed_ = samples_.empty();
-    if (failed_) assets_->ReportFault(path_ + ": recording: missing or not a recording");
+    if (failed_) {
+        std::lock_guard lock(problemMutex_);
+        assets_->ReportFault(path_ + ": recording: " + (problem_.empty() ? "holds no sound" : problem_));
+    }
     return failed_ ? nullptr : &samples_;
 }
 

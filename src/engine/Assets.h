@@ -3,15 +3,17 @@
 #include <SDL_ttf.h>
 
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <typeindex>
 #include <vector>
 
+#include "ContentFile.h"
+#include "DecoderPool.h"
 #include "Fault.h"
 
 namespace eng {
@@ -57,6 +59,7 @@ using Sprite = std::shared_ptr<SpriteAsset>;
 class ClipAsset {
   public:
     ClipAsset(Assets& assets, std::string path) : assets_(&assets), path_(std::move(path)) {}
+    ~ClipAsset();
     const std::string& path() const { return path_; }
     // 16-bit mono samples at kAudioRate; null when missing or broken (logged once).
     const std::vector<Sint16>* Samples();
@@ -67,7 +70,9 @@ class ClipAsset {
     Assets* assets_;
     std::string path_;
     std::vector<Sint16> samples_;
-    std::future<std::vector<Sint16>> decoding_;
+    Decoding<std::vector<Sint16>> decoding_;
+    std::mutex problemMutex_;
+    std::string problem_;  // why it cannot be played; written by the decoder under problemMutex_
     bool decoded_ = false;
     bool failed_ = false;
 };
@@ -85,17 +90,17 @@ struct DecodedPicture {
     int shrink = 1;                  // surface holds it at 1/shrink of that (a prefetch for a small use)
     bool opaque = false;             // the file has no alpha channel
 };
-// Why the picture rw holds may not be decoded, or "" when it may; leaves rw where it was.
-std::string PictureProblem(SDL_RWops* rw);
-// Decodes the PNG rw holds within the pixel budget; closes rw. Safe on any thread.
-DecodedPicture DecodePicture(SDL_RWops* rw);
+// Decodes the PNG in bytes within the pixel budget. Safe on any thread.
+DecodedPicture DecodePicture(const std::vector<unsigned char>& bytes);
+// The same for the file at full (read as ContentFile does), with its problem when it cannot be read.
+DecodedPicture DecodePictureFile(const std::string& full);
 // Half the size of src (a new surface, or null), each pixel the mean of four. Safe on any thread.
 SDL_Surface* Half(SDL_Surface* src);
 // How many times smaller than its px pixels a picture drawn at drawnW x drawnH is kept.
 int ShrinkFor(SDL_Point px, int drawnW, int drawnH);
 
-// Pictures decoded on worker threads ahead of their first use, so that a screen's first frame does not wait
-// for them one after another. Plain memory only: it may start before SDL is set up.
+// Pictures decoded on the decoders' threads ahead of their first use, so that a screen's first frame does not
+// wait for them one after another. Plain memory only: it may start before SDL is set up.
 class Prefetch {
   public:
     Prefetch() = default;
@@ -111,8 +116,7 @@ class Prefetch {
     std::optional<DecodedPicture> Take(const std::string& path);
 
   private:
-    std::map<std::string, std::future<DecodedPicture>> jobs_;
-    std::vector<std::future<DecodedPicture>> unwanted_;  // still decoding; freed once done
+    std::map<std::string, Decoding<DecodedPicture>> jobs_;
 };
 
 // The pictures a scene file shows (its background and every image widget), to prefetch.
@@ -128,9 +132,10 @@ class Assets {
     explicit Assets(std::string root) : root_(std::move(root)) {}
     const std::string& root() const { return root_; }
     std::string FullPath(const std::string& path) const;
-    SDL_RWops* Open(const std::string& path) const;  // null when missing
-    bool Exists(const std::string& path) const;
-    std::optional<std::string> ReadText(const std::string& path) const;
+    // The file's bytes, read whole within its kind's cap (ContentFile.h); false with why when the path may
+    // not be used or the file cannot be.
+    bool Read(const std::string& path, ContentKind kind, std::vector<unsigned char>& bytes,
+              std::string& why) const;
     // Parsed JSON; throws ContentFault naming the file when it is missing or malformed.
     nlohmann::json ReadJson(const std::string& path) const;
 

@@ -1,5 +1,6 @@
 #include "Codecs.h"
 
+#include <algorithm>
 #include <cstring>
 
 #define STB_VORBIS_HEADER_ONLY
@@ -9,16 +10,76 @@
 
 namespace eng {
 
-std::vector<unsigned char> ReadAll(SDL_RWops* rw) {
-    std::vector<unsigned char> out;
-    if (!rw) return out;
-    Sint64 size = SDL_RWsize(rw);
-    if (size > 0) out.reserve(static_cast<size_t>(size));
-    unsigned char buf[16384];
-    size_t n;
-    while ((n = SDL_RWread(rw, buf, 1, sizeof buf)) > 0) out.insert(out.end(), buf, buf + n);
-    SDL_RWclose(rw);
-    return out;
+namespace {
+
+Uint32 Be32(const unsigned char* p) {
+    return (Uint32{p[0]} << 24) | (Uint32{p[1]} << 16) | (Uint32{p[2]} << 8) | p[3];
+}
+Uint32 Le32(const unsigned char* p) {
+    return (Uint32{p[3]} << 24) | (Uint32{p[2]} << 16) | (Uint32{p[1]} << 8) | p[0];
+}
+std::string Tag(const unsigned char* p) {
+    std::string t;
+    for (int i = 0; i < 4; ++i) t += p[i] >= 0x20 && p[i] < 0x7f ? static_cast<char>(p[i]) : '?';
+    return t;
+}
+
+}  // namespace
+
+std::string PngProblem(const std::vector<unsigned char>& bytes, long long maxPixels) {
+    // The signature, then the IHDR chunk: length, type, width, height (big-endian).
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const unsigned char* head = bytes.data();
+    if (bytes.size() < 24 || !std::equal(kSignature, kSignature + 8, head) ||
+        !std::equal(head + 12, head + 16, "IHDR"))
+        return "not a PNG picture";
+    const long long w = Be32(head + 16), h = Be32(head + 20);
+    if (w == 0 || h == 0) return "PNG cannot be decoded: no pixels";
+    if (w * h > maxPixels)
+        return std::to_string(w) + " x " + std::to_string(h) + " pixels, more than the " +
+               std::to_string(maxPixels) + " a picture may have";
+    // Every chunk whole, up to IEND: a file cut short says so rather than what the decoder stumbles on.
+    std::size_t at = 8;
+    while (at + 8 <= bytes.size()) {
+        const std::size_t length = Be32(head + at);
+        const std::string type = Tag(head + at + 4);
+        if (length > 0x7fffffff || bytes.size() - at - 8 < length + 4ull)
+            return "PNG cannot be decoded: the file is cut short inside its " + type + " chunk";
+        if (type == "IEND") return "";
+        at += 12 + length;
+    }
+    return "PNG cannot be decoded: the file ends without IEND";
+}
+
+std::string FontProblem(const std::vector<unsigned char>& bytes) {
+    const unsigned char* f = bytes.data();
+    if (bytes.size() < 12) return "not a TrueType or OpenType font";
+    const Uint32 version = Be32(f);
+    if (version != 0x00010000 && version != Be32(reinterpret_cast<const unsigned char*>("OTTO")) &&
+        version != Be32(reinterpret_cast<const unsigned char*>("true")))
+        return "not a TrueType or OpenType font";
+    const std::size_t tables = (std::size_t{f[4]} << 8) | f[5];
+    if (tables == 0 || 12 + 16 * tables > bytes.size()) return "the font's table directory is cut short";
+    for (std::size_t i = 0; i < tables; ++i) {
+        const unsigned char* rec = f + 12 + 16 * i;
+        const std::string tag = Tag(rec);
+        const Uint32 sum = Be32(rec + 4);
+        const std::size_t offset = Be32(rec + 8), length = Be32(rec + 12);
+        if (offset > bytes.size() || length > bytes.size() - offset)
+            return "the font's " + tag + " table lies outside the file";
+        // The sum of the table's big-endian words, the last one padded with zeros; the head table's own
+        // checksum adjustment (its third word) counts as zero.
+        Uint32 total = 0;
+        for (std::size_t at = 0; at < length; at += 4) {
+            unsigned char word[4] = {0, 0, 0, 0};
+            for (std::size_t k = 0; k < 4 && at + k < length; ++k) word[k] = f[offset + at + k];
+            if (tag == "head" && at == 8) continue;
+            total += Be32(word);
+        }
+        if (total != sum)
+            return "the font's " + tag + " table does not match its checksum: the file is damaged";
+    }
+    return "";
 }
 
 SDL_Surface* DecodePng(const std::vector<unsigned char>& bytes, std::string& why) {
@@ -93,39 +154,171 @@ std::vector<Sint16> ToOutput(const Uint8* data, size_t bytes, SDL_AudioFormat fo
 }
 }  // namespace
 
+namespace {
+
+// What SDL's converter may be given: checked before it is.
+bool HeaderProblem(int rate, int channels, std::size_t frames, std::string& why) {
+    if (rate < kMinRecordingRate || rate > kMaxRecordingRate) {
+        why = "a rate of " + std::to_string(rate) + " Hz; a recording needs " +
+              std::to_string(kMinRecordingRate) + " to " + std::to_string(kMaxRecordingRate) + " Hz";
+        return true;
+    }
+    if (channels < 1 || channels > kMaxRecordingChannels) {
+        why = std::to_string(channels) + " channels; a recording has 1 or " +
+              std::to_string(kMaxRecordingChannels);
+        return true;
+    }
+    if (frames > static_cast<std::size_t>(rate) * kMaxRecordingSeconds) {
+        why = "longer than the " + std::to_string(kMaxRecordingSeconds) + " seconds a recording may last";
+        return true;
+    }
+    if (frames == 0) {
+        why = "holds no sound";
+        return true;
+    }
+    return false;
+}
+
+// The pages of an Ogg stream, whole, up to the one that ends the stream: a file cut short would otherwise
+// play the half that is there.
+std::string OggProblem(const std::vector<unsigned char>& b) {
+    std::size_t at = 0;
+    while (at < b.size()) {
+        if (b.size() - at < 27 || !std::equal(b.data() + at, b.data() + at + 4, "OggS"))
+            return "the Ogg stream is broken or cut short at byte " + std::to_string(at);
+        const std::size_t segments = b[at + 26];
+        if (b.size() - at - 27 < segments) return "the Ogg stream is cut short at byte " + std::to_string(at);
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < segments; ++i) body += b[at + 27 + i];
+        const std::size_t page = 27 + segments + body;
+        if (b.size() - at < page)
+            return "the Ogg stream is cut short inside a page at byte " + std::to_string(at);
+        if (b[at + 5] & 0x04) return "";  // the last page
+        at += page;
+    }
+    return "the Ogg stream ends before its last page: the file is cut short";
+}
+
+// The WAV's chunks: the data chunk must be there and hold what it says.
+std::string WavProblem(const std::vector<unsigned char>& b) {
+    std::size_t at = 12;
+    while (b.size() - at >= 8) {
+        const std::string id = Tag(b.data() + at);
+        const std::size_t size = Le32(b.data() + at + 4);
+        if (id == "data") {
+            if (size > b.size() - at - 8)
+                return "the WAV's data chunk says " + std::to_string(size) + " bytes, the file holds " +
+                       std::to_string(b.size() - at - 8);
+            return "";
+        }
+        if (size > b.size() - at - 8) return "the WAV is cut short inside its " + id + " chunk";
+        at += 8 + size + (size & 1);
+        if (at > b.size()) break;
+    }
+    return "the WAV has no data chunk";
+}
+
+Uint16 Le16(const unsigned char* p) {
+    return static_cast<Uint16>(p[0] | (p[1] << 8));
+}
+
+}  // namespace
+
+std::string RecordingProblem(const std::vector<unsigned char>& b) {
+    std::string why;
+    const bool ogg = b.size() >= 4 && std::memcmp(b.data(), "OggS", 4) == 0;
+    const bool wav =
+        b.size() >= 12 && std::memcmp(b.data(), "RIFF", 4) == 0 && std::memcmp(b.data() + 8, "WAVE", 4) == 0;
+    if (!ogg && !wav) return "not an Ogg Vorbis or WAV recording";
+    if (ogg) {
+        why = OggProblem(b);
+        if (!why.empty()) return why;
+        // The identification header opens the first page: 1, "vorbis", version, channels, rate.
+        const std::size_t at = 27 + b[26];
+        if (b.size() < at + 16 || b[at] != 1 || std::memcmp(b.data() + at + 1, "vorbis", 6) != 0)
+            return "not an Ogg Vorbis stream";
+        HeaderProblem(static_cast<int>(std::min<Uint32>(Le32(b.data() + at + 12), 0x7fffffff)), b[at + 11], 1,
+                      why);
+        return why;
+    }
+    why = WavProblem(b);
+    if (!why.empty()) return why;
+    for (std::size_t at = 12; b.size() - at >= 8;) {
+        const std::size_t size = Le32(b.data() + at + 4);
+        if (std::memcmp(b.data() + at, "fmt ", 4) == 0) {
+            if (size < 16 || b.size() - at - 8 < 16) return "the WAV's fmt chunk is cut short";
+            HeaderProblem(static_cast<int>(std::min<Uint32>(Le32(b.data() + at + 12), 0x7fffffff)),
+                          Le16(b.data() + at + 10), 1, why);
+            return why;
+        }
+        if (size > b.size() - at - 8) break;
+        at += 8 + size + (size & 1);
+        if (at > b.size()) break;
+    }
+    return "the WAV has no fmt chunk";
+}
+
+namespace {
+
+std::vector<Sint16> DecodeOgg(const std::vector<unsigned char>& bytes, std::string& why) {
+    std::vector<Sint16> out;
+    int error = 0;
+    stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);
+    if (!v) {
+        why = "not an Ogg Vorbis stream (error " + std::to_string(error) + ")";
+        return out;
+    }
+    const stb_vorbis_info info = stb_vorbis_get_info(v);
+    const int rate = static_cast<int>(info.sample_rate), channels = info.channels;
+    if (!HeaderProblem(rate, channels, 1, why)) {
+        // Decoded a block at a time up to the longest a recording may last, whatever the header promises.
+        const std::size_t maxFrames = static_cast<std::size_t>(rate) * kMaxRecordingSeconds;
+        std::vector<short> pcm;
+        short block[4096];
+        int n;
+        while ((n = stb_vorbis_get_samples_short_interleaved(v, channels, block, 4096)) > 0) {
+            pcm.insert(pcm.end(), block, block + static_cast<std::size_t>(n) * channels);
+            if (pcm.size() / channels > maxFrames) break;
+        }
+        if (!HeaderProblem(rate, channels, pcm.size() / channels, why))
+            out = ToOutput(reinterpret_cast<const Uint8*>(pcm.data()), pcm.size() * sizeof(short),
+                           AUDIO_S16SYS, channels, rate, why);
+    }
+    stb_vorbis_close(v);
+    return out;
+}
+
+}  // namespace
+
 std::vector<Sint16> DecodeRecording(const std::vector<unsigned char>& bytes, std::string& why) {
     std::vector<Sint16> out;
+    why.clear();
     if (bytes.size() > 0x7fffffff) {
         why = "too large";
         return out;
     }
     const int len = static_cast<int>(bytes.size());
+    why = RecordingProblem(bytes);
+    if (!why.empty()) return out;
     if (len >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
-        int channels = 0, rate = 0;
-        short* pcm = nullptr;
-        int frames = stb_vorbis_decode_memory(bytes.data(), len, &channels, &rate, &pcm);
-        if (frames < 0 || !pcm || channels <= 0 || rate <= 0) {
-            why = "not an Ogg Vorbis stream";
-        } else {
-            out = ToOutput(reinterpret_cast<const Uint8*>(pcm),
-                           static_cast<size_t>(frames) * channels * sizeof(short), AUDIO_S16SYS, channels,
-                           rate, why);
-        }
-        free(pcm);
+        out = DecodeOgg(bytes, why);
     } else if (len >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
                std::memcmp(bytes.data() + 8, "WAVE", 4) == 0) {
         SDL_AudioSpec wav{};
         Uint8* data = nullptr;
         Uint32 size = 0;
         if (SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), len), 1, &wav, &data, &size)) {
-            out = ToOutput(data, size, wav.format, wav.channels, wav.freq, why);
+            const int frameBytes = SDL_AUDIO_BITSIZE(wav.format) / 8 * std::max<int>(1, wav.channels);
+            if (!HeaderProblem(wav.freq, wav.channels, frameBytes > 0 ? size / frameBytes : 0, why))
+                out = ToOutput(data, size, wav.format, wav.channels, wav.freq, why);
             SDL_FreeWAV(data);
         } else {
-            why = SDL_GetError();
+            why = std::string("not a WAV recording SDL can read: ") + SDL_GetError();
         }
     } else {
         why = "not an Ogg Vorbis or WAV recording";
     }
+    if (out.empty() && why.empty()) why = "holds no sound";
     return out;
 }
 

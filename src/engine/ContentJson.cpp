@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
+#include <vector>
 
 #include "Fault.h"
 #include "Utf8.h"
@@ -30,10 +32,21 @@ class DepthLimitedSax {
     bool number_float(number_float_t v, const string_t& s) { return dom_.number_float(v, s); }
     bool string(string_t& v) { return dom_.string(v); }
     bool binary(binary_t& v) { return dom_.binary(v); }
-    bool key(string_t& v) { return dom_.key(v); }
-    bool start_object(std::size_t n) { return Deeper() && dom_.start_object(n); }
+    bool key(string_t& v) {
+        // A key twice in one object: the parser would keep the last and drop the first without a word.
+        if (!keys_.back().insert(v).second) {
+            duplicate_ = v;
+            return false;
+        }
+        return dom_.key(v);
+    }
+    bool start_object(std::size_t n) {
+        keys_.emplace_back();
+        return Deeper() && dom_.start_object(n);
+    }
     bool end_object() {
         --depth_;
+        keys_.pop_back();
         return dom_.end_object();
     }
     bool start_array(std::size_t n) { return Deeper() && dom_.start_array(n); }
@@ -50,6 +63,7 @@ class DepthLimitedSax {
     std::size_t position_ = 0;
     std::string error_;
     bool tooDeep_ = false;
+    std::optional<std::string> duplicate_;
 
   private:
     bool Deeper() {
@@ -59,6 +73,7 @@ class DepthLimitedSax {
     }
     nlohmann::detail::json_sax_dom_parser<json> dom_;
     int depth_ = 0;
+    std::vector<std::set<std::string>> keys_;  // of each object open
 };
 
 // "at line 3, column 5" of the byte at position (counted from 1, as nlohmann does).
@@ -121,6 +136,12 @@ std::optional<json> TryParseContentJson(std::string_view text, std::string& why)
               ")";
         return std::nullopt;
     }
+    if (sax.duplicate_) {
+        std::string key = *sax.duplicate_;
+        if (key.size() > 40) key = key.substr(0, 40) + "...";
+        why = "the key \"" + ValidUtf8(key) + "\" appears twice in one object";
+        return std::nullopt;
+    }
     // nlohmann's own words without its code: "at line 2, column 16: syntax error ...", and for a number
     // beyond the range of a double "number overflow parsing '1e400'", placed by us.
     std::string what = sax.error_;
@@ -154,9 +175,10 @@ std::optional<int> IntegerIn(const json& j, int lo, int hi) {
         if (v < lo || v > hi) return std::nullopt;
         return static_cast<int>(v);
     }
+    // A fraction is no whole number: 3.5 rounded would quietly pick another scene.
     auto v = NumberIn(j, lo, hi);
-    if (!v) return std::nullopt;
-    return static_cast<int>(std::lround(*v));
+    if (!v || *v != std::trunc(*v)) return std::nullopt;
+    return static_cast<int>(*v);
 }
 
 std::string NeedNumber(double lo, double hi, const json& got) {

@@ -25,8 +25,9 @@ std::optional<nlohmann::json> TryParseContentJson(std::string_view text, std::st
 
 // j as a number from lo to hi, or nullopt when it is not a number or lies outside.
 std::optional<double> NumberIn(const nlohmann::json& j, double lo, double hi);
-// j as a whole number from lo to hi (a fraction is rounded), or nullopt when it is not a number or lies
-// outside. The range is checked before anything becomes an integer.
+// j as a whole number from lo to hi (3.0 is one, 3.5 is not), or nullopt when it is not a whole number or
+// lies outside. The range is checked before anything becomes an integer. The game's integer reader, which the
+// content check shares.
 std::optional<int> IntegerIn(const nlohmann::json& j, int lo, int hi);
 // "a number from LO to HI is needed, got ..." for faults.
 std::string NeedNumber(double lo, double hi, const nlohmann::json& got);

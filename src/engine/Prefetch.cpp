@@ -1,81 +1,42 @@
 #include "Assets.h"
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <set>
 
 #include "ContentJson.h"
 #include "ContentPath.h"
+#include "DecoderPool.h"
 #include "Math.h"
 #include "Platform.h"
 
 namespace eng {
 
 namespace {
-
-// A few decoders at a time: a screen of large pictures does not hold all of them at full size at once. A turn
-// ends with its holder, whatever goes wrong in between. (A mutex and a condition rather than
-// std::counting_semaphore, whose GCC 12 wait can miss its wake-up and leave a decoder asleep for good.)
-class DecoderTurn {
-  public:
-    DecoderTurn() {
-        std::unique_lock lock(mutex_);
-        free_.wait(lock, [] { return busy_ < kDecoders; });
-        ++busy_;
-    }
-    ~DecoderTurn() {
-        {
-            std::lock_guard lock(mutex_);
-            --busy_;
-        }
-        free_.notify_one();
-    }
-    DecoderTurn(const DecoderTurn&) = delete;
-    DecoderTurn& operator=(const DecoderTurn&) = delete;
-
-  private:
-    static constexpr int kDecoders = 2;
-    static inline std::mutex mutex_;
-    static inline std::condition_variable free_;
-    static inline int busy_ = 0;
-};
+void Release(DecodedPicture& d) {
+    if (d.surface) SDL_FreeSurface(d.surface);
+    d.surface = nullptr;
+}
 }  // namespace
 
 Prefetch::~Prefetch() {
-    for (auto& [path, job] : jobs_)
-        if (SDL_Surface* s = job.get().surface) SDL_FreeSurface(s);
-    for (auto& job : unwanted_)
-        if (SDL_Surface* s = job.get().surface) SDL_FreeSurface(s);
+    // Waited for: the program ends its decoders before SDL shuts down.
+    for (auto& [path, job] : jobs_) {
+        job.Cancel(Release);
+        job.Wait();
+    }
 }
 
 void Prefetch::Start(const std::string& root, const std::vector<std::string>& paths,
                      const std::map<std::string, SDL_Point>& drawn) {
-    auto ready = [](const std::future<DecodedPicture>& f) {
-        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    };
-    for (auto it = unwanted_.begin(); it != unwanted_.end();) {
-        if (!ready(*it)) {
-            ++it;
-            continue;
-        }
-        if (SDL_Surface* s = it->get().surface) SDL_FreeSurface(s);
-        it = unwanted_.erase(it);
-    }
-    // What the last screen asked for and never drew is not wanted any more; what still decodes is not
-    // waited for.
+    // What the last screen asked for and never drew is not wanted any more: dropped if not begun, freed
+    // once done if it is.
     for (auto it = jobs_.begin(); it != jobs_.end();) {
         if (std::find(paths.begin(), paths.end(), it->first) != paths.end()) {
             ++it;
             continue;
         }
-        if (ready(it->second)) {
-            if (SDL_Surface* s = it->second.get().surface) SDL_FreeSurface(s);
-        } else {
-            unwanted_.push_back(std::move(it->second));
-        }
+        it->second.Cancel(Release);
         it = jobs_.erase(it);
     }
     // Without worker threads each picture decodes when it is first drawn.
@@ -85,30 +46,26 @@ void Prefetch::Start(const std::string& root, const std::vector<std::string>& pa
         std::string full = InContent(root, p);
         auto size = drawn.find(p);
         SDL_Point at = size == drawn.end() ? SDL_Point{0, 0} : size->second;
-        jobs_[p] = std::async(std::launch::async, [full, at] {
-            DecodedPicture d;
-            {
-                DecoderTurn turn;
-                d = DecodePicture(SDL_RWFromFile(full.c_str(), "rb"));
-                // Halved here, as SpriteAsset::Texture would, so that the full size never waits for its turn.
-                for (int k = ShrinkFor(d.fullSize, at.x, at.y); d.surface && d.shrink < k; d.shrink *= 2) {
-                    SDL_Surface* half = Half(d.surface);
-                    if (!half) break;
-                    SDL_FreeSurface(d.surface);
-                    d.surface = half;
-                }
-            }
-            // SDL keeps each thread's error text until the thread says it is done; this one ends now.
-            SDL_TLSCleanup();
-            return d;
-        });
+        jobs_.emplace(p, Decoding<DecodedPicture>([full, at] {
+                          DecodedPicture d = DecodePictureFile(full);
+                          // Halved here, as SpriteAsset::Texture would, so that the main thread never
+                          // holds the full size.
+                          for (int k = ShrinkFor(d.fullSize, at.x, at.y); d.surface && d.shrink < k;
+                               d.shrink *= 2) {
+                              SDL_Surface* half = Half(d.surface);
+                              if (!half) break;
+                              SDL_FreeSurface(d.surface);
+                              d.surface = half;
+                          }
+                          return d;
+                      }));
     }
 }
 
 std::optional<DecodedPicture> Prefetch::Take(const std::string& path) {
     auto it = jobs_.find(path);
     if (it == jobs_.end()) return std::nullopt;
-    DecodedPicture d = it->second.get();
+    DecodedPicture d = it->second.Get();
     jobs_.erase(it);
     return d;
 }

@@ -148,8 +148,19 @@ std::function<void()> SceneLoader::Bind(World& w, Object* self, const json& bind
         auto invoke = ci->methods.at(method);
         Component* comp = c.get();
         std::weak_ptr<void> life = comp->Life();
-        return [comp, life, invoke, args] {
-            if (!life.expired()) invoke(*comp, args);
+        // A bad argument is a fault of this binding, named so.
+        const auto colon = where.find(": ");
+        std::string file = where.substr(0, colon),
+                    field = colon == std::string::npos ? "" : where.substr(colon + 2);
+        return [comp, life, invoke, args, file, field] {
+            if (life.expired()) return;
+            try {
+                invoke(*comp, args);
+            } catch (const ContentFault&) {
+                throw;
+            } catch (const std::exception& e) {
+                throw ContentFault(file, field, e.what());
+            }
         };
     }
     w.ReportFault(where + ": \"" + to->Path() + "\" has no operation " + ValidUtf8(type) + "." +

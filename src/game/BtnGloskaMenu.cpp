@@ -1,5 +1,6 @@
 #include "BtnGloskaMenu.h"
 
+#include "ContentRecords/Gloski.h"
 #include "Managers/GameManager.h"
 #include "Reflect.h"
 #include "Widgets.h"
@@ -15,6 +16,10 @@ void BtnGloskaMenu::Start() {
     auto* btn = Get<eng::Button>();
     if (!btn)
         throw eng::ContentFault(world().currentSceneFile(), object()->Path() + ".BtnGloskaMenu", "no button");
+    // Refused as the scene starts, as the check refuses it, not when a child taps it.
+    if (numberGloski < 0 || numberGloski >= kGloskaCount)
+        throw eng::ContentFault(world().currentSceneFile(), object()->Path() + ".BtnGloskaMenu.numberGloski",
+                                NoPhoneme(numberGloski));
     btn->interactable = true;
     GameManager* gm = gameManager;
     int n = numberGloski;

@@ -2,8 +2,10 @@
 // every screen and survives with the one fault that names the file, object and field, the screens go on, and
 // the content check reports the same fault before the game ever meets it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -87,6 +89,30 @@ std::string HugePng(uint32_t w, uint32_t h, size_t filler) {
         for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((v >> shift) & 0xff);
     s += std::string("\x08\x02\0\0\0", 5) + std::string(4, '\0') + std::string(filler, '\0');
     return s;
+}
+
+// A WAV of 16-bit mono samples whose header says rate Hz and whose data chunk says it holds claimed bytes.
+std::string Wav(uint32_t rate, uint32_t samples, uint32_t claimed) {
+    auto le = [](uint32_t v, int n) {
+        std::string b;
+        for (int i = 0; i < n; ++i) b += static_cast<char>((v >> (8 * i)) & 0xff);
+        return b;
+    };
+    std::string s = "RIFF" + le(36 + 2 * samples, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
+                    le(rate, 4) + le(rate * 2, 4) + le(2, 2) + le(16, 2) + "data" + le(claimed, 4);
+    return s + std::string(2 * samples, '\x10');
+}
+
+// The file at rel replaced by something that is no file: a named pipe with no writer, a directory, a link.
+void NotAFile(const BrokenCopy& c, const std::string& rel, const std::string& what) {
+    const fs::path at = fs::path(c.path()) / rel;
+    fs::remove(at);
+    if (what == "pipe")
+        ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0);
+    else if (what == "directory")
+        fs::create_directory(at);
+    else
+        fs::create_symlink(what, at);
 }
 
 struct Case {
@@ -238,6 +264,85 @@ const Case kCases[] = {
          c.Edit(kMemo, [](json& s) { Named(s, "btnTime")["button"]["onClick"][0]["method"] = "TimeOnOff"; });
      },
      "scenes/memo.json: Canvas/btnTime.onClick[0]: \"MemoManager\" has no operation MemoManager.TimeOnOff"},
+    // A recording's header: a rate SDL's converter overran its buffers on, read before anything converts.
+    {"recording_of_one_hertz", [](const BrokenCopy& c) { c.Write("snd/click.ogg", Wav(1, 86'000, 172'000)); },
+     "snd/click.ogg: recording: a rate of 1 Hz; a recording needs 8000 to 192000 Hz"},
+    {"recording_cut_in_half",
+     [](const BrokenCopy& c) {
+         const std::string whole = c.Read("snd/click.ogg");
+         c.Write("snd/click.ogg", whole.substr(0, whole.size() / 2));
+     },
+     "snd/click.ogg: recording: the Ogg stream is cut short*"},
+    {"wav_whose_data_size_lies",
+     [](const BrokenCopy& c) { c.Write("snd/click.ogg", Wav(44100, 4410, 1 << 30)); },
+     "snd/click.ogg: recording: the WAV's data chunk says 1073741824 bytes, the file holds 8820"},
+    // Only regular files are read, never waited on, and within their kind's cap.
+    {"recording_that_is_a_named_pipe", [](const BrokenCopy& c) { NotAFile(c, "snd/click.ogg", "pipe"); },
+     "snd/click.ogg: recording: a named pipe, not a file"},
+    {"recording_that_is_a_directory", [](const BrokenCopy& c) { NotAFile(c, "snd/click.ogg", "directory"); },
+     "snd/click.ogg: recording: a directory, not a file"},
+    {"recording_linked_to_dev_zero", [](const BrokenCopy& c) { NotAFile(c, "snd/click.ogg", "/dev/zero"); },
+     "snd/click.ogg: recording: a device, not a file"},
+    {"recording_of_200_megabytes",
+     [](const BrokenCopy& c) {
+         c.Write("snd/click.ogg", Wav(44100, 0, 200u << 20));
+         fs::resize_file(fs::path(c.path()) / "snd/click.ogg", 200u << 20);  // sparse: nothing is written
+     },
+     "snd/click.ogg: recording: 209715200 bytes, more than the 16777216 bytes a recording may have"},
+    {"picture_that_is_a_named_pipe", [](const BrokenCopy& c) { NotAFile(c, "ui/bg_game.png", "pipe"); },
+     "ui/bg_game.png: picture: a named pipe, not a file"},
+    {"scene_that_is_a_named_pipe", [](const BrokenCopy& c) { NotAFile(c, kMemo, "pipe"); },
+     "scenes/memo.json: a named pipe, not a file", false, 3},
+    {"scene_with_a_key_twice",
+     [](const BrokenCopy& c) {
+         std::string s = c.Read(kMemo);
+         c.Write(kMemo,
+                 "{\"background\": [0, 0, 0], \"background\": [9, 9, 9], " + s.substr(s.find('{') + 1));
+     },
+     "scenes/memo.json: the key \"background\" appears twice in one object", false, 3},
+    {"picture_without_iend",
+     [](const BrokenCopy& c) {
+         const std::string whole = c.Read("ui/bg_start.png");
+         c.Write("ui/bg_start.png", whole.substr(0, whole.size() - 12));
+     },
+     "ui/bg_start.png: picture: PNG cannot be decoded: the file ends without IEND"},
+    {"font_with_random_bytes_inside",
+     [](const BrokenCopy& c) {
+         std::string font = c.Read("fonts/Andika-Regular.ttf");
+         for (size_t i = 0; i < 64; ++i) font[font.size() / 2 + i] = static_cast<char>(i * 37 + 11);
+         c.Write("fonts/Andika-Regular.ttf", font);
+     },
+     "fonts/Andika-Regular.ttf: font: the font's * table does not match its checksum: the file is damaged"},
+    // A number where the game needs an integer is one, or a fault, in the reader the check shares.
+    {"game_button_scene_of_three_and_a_half",
+     [](const BrokenCopy& c) {
+         c.Edit("scenes/gloska_menu.json",
+                [](json& s) { Named(s, "btnGameMemo")["button"]["onClick"][0]["args"] = {3.5}; });
+     },
+     "scenes/gloska_menu.json: *btnGameMemo.onClick[0]: argument 1: a whole number is needed, got 3.5", false,
+     3},
+    {"game_button_scene_beyond_the_list",
+     [](const BrokenCopy& c) {
+         c.Edit("scenes/gloska_menu.json",
+                [](json& s) { Named(s, "btnGameMemo")["button"]["onClick"][0]["args"] = {8}; });
+     },
+     "scenes/scenes.json: no scene 8", false, 3},
+    {"phoneme_button_of_thirteen",
+     [](const BrokenCopy& c) {
+         c.Edit("scenes/main_menu.json",
+                [](json& s) { Named(s, "btnGloska1")["components"][0]["fields"]["numberGloski"] = 13; });
+     },
+     "scenes/main_menu.json: *btnGloska1.BtnGloskaMenu.numberGloski: no phoneme 13; phonemes are numbered 0 "
+     "to "
+     "12"},
+    {"phoneme_button_of_int_min",
+     [](const BrokenCopy& c) {
+         c.Edit("scenes/main_menu.json", [](json& s) {
+             Named(s, "btnGloska1")["components"][0]["fields"]["numberGloski"] = -2147483648LL;
+         });
+     },
+     "scenes/main_menu.json: *btnGloska1.BtnGloskaMenu.numberGloski: no phoneme -2147483648; phonemes are "
+     "numbered 0 to 12"},
     {"short_clip_list",
      [](const BrokenCopy& c) {
          c.Edit(kStart, [](json& s) {
@@ -328,16 +433,22 @@ TEST(BrokenContentCheck, ReportsEveryFaultTheGameWouldMeet) {
         c.breakIt(copy);
         const auto faults = brumelka::content::CheckContent(copy.path()).Faults();
         const std::string& game = c.fault;
-        // A picture's fault names the picture; the check's names it where a scene or record shows it.
-        const auto picture = game.find(": picture: ");
-        const std::string file = game.substr(0, picture), reason = game.substr(picture + 11);
+        // The game's fault names the file it met ("F: picture: why", "F: why"); the check's may name it where
+        // a scene or record uses it ("scene: field: F: why").
+        std::string file, reason;
+        for (const char* kind : {": picture: ", ": recording: ", ": font: ", ": "}) {
+            if (const auto at = game.find(kind); at != std::string::npos) {
+                file = game.substr(0, at), reason = game.substr(at + std::strlen(kind));
+                break;
+            }
+        }
         bool reported = false;
         std::string all;
         for (const std::string& f : faults) {
             all += "\n  " + f;
             const auto at = f.find(": " + file + ": ");
-            reported |= Matches(f, game) || (picture != std::string::npos && at != std::string::npos &&
-                                             Matches(f.substr(at + file.size() + 4), reason));
+            reported |= Matches(f, game) ||
+                        (at != std::string::npos && Matches(f.substr(at + file.size() + 4), reason));
         }
         EXPECT_TRUE(reported) << game << "\nnot in" << all;
     }

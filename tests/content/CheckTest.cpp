@@ -126,13 +126,25 @@ const Breakage kBreakages[] = {
          test::WriteText(d, "snd/bad.ogg", std::string(300, '\x5a'));
          EditJson(d, "packs/p/Slowa_1.json", [](json& j) { j["audioClipsSlowa"][0] = "snd/bad.ogg"; });
      },
-     "packs/p/Slowa_1.json: audioClipsSlowa[0]: snd/bad.ogg: not an OGG or WAV recording"},
+     "packs/p/Slowa_1.json: audioClipsSlowa[0]: snd/bad.ogg: not an Ogg Vorbis or WAV recording"},
     {"ogg_header_then_garbage",
      [](const fs::path& d) {
          test::WriteText(d, "snd/bad.ogg", "OggS" + std::string(300, '\x01'));
          EditJson(d, "packs/p/Zdania.json", [](json& j) { j["txtClip"] = "snd/bad.ogg"; });
      },
-     "packs/p/Zdania.json: txtClip: snd/bad.ogg: recording cannot be decoded"},
+     "packs/p/Zdania.json: txtClip: snd/bad.ogg: the Ogg stream is broken"},
+    {"words_whose_recordings_are_all_null",
+     [](const fs::path& d) {
+         EditJson(d, "packs/p/Slowa_1.json", [](json& j) { j["audioClipsSlowa"] = {nullptr, nullptr}; });
+     },
+     "packs/p/Slowa_1.json: audioClipsSlowa: no recordings for any of the 2 pictures: the board would be "
+     "silent"},
+    {"record_with_a_key_twice",
+     [](const fs::path& d) {
+         test::WriteText(d, "packs/p/Zdania.json",
+                         "{\"kind\": \"Zdania\", \"imageTxt\": null, \"imageTxt\": \"img/z.png\"}");
+     },
+     "packs/p/Zdania.json: the key \"imageTxt\" appears twice in one object"},
     {"malformed_json",
      [](const fs::path& d) {
          test::WriteText(d, "packs/p/Zdania.json", "{\"kind\": \"Zdania\",\n \"imageTxt\": }");

@@ -1,5 +1,6 @@
 // The files the content names: paths that may be used, and pictures, recordings, fonts and JSON that decode.
 #include <Codecs.h>
+#include <ContentFile.h>
 #include <ContentJson.h>
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -7,8 +8,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <tuple>
 
 #include <ContentPath.h>
@@ -18,16 +17,28 @@ namespace brumelka::content::check {
 
 namespace {
 
-std::optional<json> Parse(const fs::path& full, std::string& why) {
-    std::ifstream in(full, std::ios::binary);
-    if (!in) {
-        why = "cannot be read";
-        return std::nullopt;
+// As the game reads it: the file (a regular one, within its cap, never waited on), then its depth, size
+// and numbers beyond a double, in the same words. Nullopt with why; read says whether it was read at all.
+std::optional<json> Parse(const fs::path& full, std::string& why, bool& read) {
+    std::vector<unsigned char> bytes;
+    read = eng::ReadContentFile(full.string(), eng::ContentKind::Json, bytes, why);
+    if (!read) return std::nullopt;
+    return eng::TryParseContentJson(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), why);
+}
+
+eng::ContentKind ReadAs(AssetKind kind) {
+    switch (kind) {
+        case AssetKind::Picture:
+            return eng::ContentKind::Picture;
+        case AssetKind::Recording:
+            return eng::ContentKind::Recording;
+        case AssetKind::Font:
+            return eng::ContentKind::Font;
+        case AssetKind::Json:
+            break;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    // As the game parses it: depth, size and numbers beyond a double are faults in the same words.
-    return eng::TryParseContentJson(text.str(), why);
+    return eng::ContentKind::Json;
 }
 
 }  // namespace
@@ -70,9 +81,8 @@ bool Checker::Usable(const std::string& path, const std::string& file, const std
 std::optional<std::string> Checker::Problem(const std::string& path, AssetKind kind) {
     std::error_code ec;
     const fs::path full = Full(path);
-    if (!fs::exists(full, ec)) return "no such file";
-    if (!fs::is_regular_file(full, ec)) return "not a file";
-    if (kind == AssetKind::Json) return Decoded(path, kind);
+    // Only a regular file is worth remembering; what anything else is the reader says.
+    if (kind == AssetKind::Json || !fs::is_regular_file(full, ec)) return Decoded(path, kind);
     using Key = std::tuple<std::string, AssetKind, std::uintmax_t, fs::file_time_type::rep>;
     static std::map<Key, std::optional<std::string>> decoded;
     const Key key{fs::canonical(full, ec).string(), kind, fs::file_size(full, ec),
@@ -83,51 +93,37 @@ std::optional<std::string> Checker::Problem(const std::string& path, AssetKind k
 
 std::optional<std::string> Checker::Decoded(const std::string& path, AssetKind kind) {
     const fs::path full = Full(path);
+    std::string why;
     if (kind == AssetKind::Json) {
-        std::string why;
-        if (!Parse(full, why)) return why;
+        bool read = false;
+        if (!Parse(full, why, read)) return why;
         return std::nullopt;
     }
-    SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb");
-    if (!rw) return std::string("cannot be read: ") + SDL_GetError();
+    std::vector<unsigned char> bytes;
+    if (!eng::ReadContentFile(full.string(), ReadAs(kind), bytes, why)) return why;
     switch (kind) {
         case AssetKind::Picture: {
-            eng::DecodedPicture picture = eng::DecodePicture(rw);
+            eng::DecodedPicture picture = eng::DecodePicture(bytes);
             if (!picture.surface) return picture.problem;
             SDL_FreeSurface(picture.surface);
             return std::nullopt;
         }
         case AssetKind::Recording: {
-            unsigned char head[12] = {};
-            const size_t got = SDL_RWread(rw, head, 1, sizeof head);
-            const bool ogg = got >= 4 && std::equal(head, head + 4, "OggS");
-            const bool wav =
-                got == 12 && std::equal(head, head + 4, "RIFF") && std::equal(head + 8, head + 12, "WAVE");
-            if (!ogg && !wav) {
-                SDL_RWclose(rw);
-                return "not an OGG or WAV recording";
-            }
-            SDL_RWseek(rw, 0, RW_SEEK_SET);
-            std::string why;
-            const std::vector<Sint16> samples = eng::DecodeRecording(eng::ReadAll(rw), why);
-            if (!why.empty()) return "recording cannot be decoded: " + why;
-            if (samples.empty()) return "recording holds no sound";
+            if (eng::DecodeRecording(bytes, why).empty()) return why;
             return std::nullopt;
         }
         case AssetKind::Font: {
-            if (!media_.fonts) {
-                SDL_RWclose(rw);
-                return std::nullopt;
-            }
-            TTF_Font* font = TTF_OpenFontRW(rw, 1, 16);
-            if (!font) return std::string("font cannot be read: ") + TTF_GetError();
+            why = eng::FontProblem(bytes);
+            if (!why.empty()) return why;
+            if (!media_.fonts) return std::nullopt;
+            TTF_Font* font = TTF_OpenFontRW(eng::RWFromBytes(std::move(bytes)), 1, 16);
+            if (!font) return std::string("cannot be opened: ") + TTF_GetError();
             TTF_CloseFont(font);
             return std::nullopt;
         }
         case AssetKind::Json:
             break;
     }
-    SDL_RWclose(rw);
     return std::nullopt;
 }
 
@@ -144,19 +140,17 @@ void Checker::CheckAsset(const std::string& path, AssetKind kind, const std::str
 // itself. An empty file means path is the root of the check.
 std::optional<json> Checker::LoadJson(const std::string& path, const std::string& file,
                                       const std::string& field) {
-    std::error_code ec;
-    const fs::path full = Full(path);
-    if (!fs::is_regular_file(full, ec)) {
-        const std::string why = fs::exists(full, ec) ? "not a file" : "no such file";
+    std::string why;
+    bool read = false;
+    auto j = Parse(Full(path), why, read);
+    if (!read) {
         if (file.empty())
             Fault(path, "", why);
         else
             Fault(file, field, path + ": " + why);
-        return std::nullopt;
+    } else if (!j) {
+        Fault(path, "", why);
     }
-    std::string why;
-    auto j = Parse(full, why);
-    if (!j) Fault(path, "", why);
     return j;
 }
 

@@ -94,6 +94,14 @@ void Checker::CheckRecordFiles(const json& j, const std::string& file, const Rec
 template <class ClipAt>
 void Checker::WarnUnvoiced(const std::string& file, const char* pictureField, const char* clipField,
                            int pictures, int clips, ClipAt clipAt) {
+    // One picture without its recording is a gap; a board without any is silent.
+    bool any = false;
+    for (int i = 0; i < pictures && !any; ++i) any = static_cast<bool>(clipAt(i));
+    if (pictures > 0 && !any) {
+        Fault(file, clipField,
+              "no recordings for any of the " + Plural(pictures, "picture") + ": the board would be silent");
+        return;
+    }
     for (int i = 0; i < pictures; ++i) {
         if (clipAt(i)) continue;
         Warn(file, Index(pictureField, i),

@@ -4,6 +4,7 @@
 #include <Fault.h>
 #include <SceneFile.h>
 
+#include <climits>
 #include <set>
 
 #include "Checker.h"
@@ -19,6 +20,7 @@ void Checker::CheckScenes() {
         return;
     }
     if (list->empty()) Fault(kScenesFile, "", "no scenes; a list of scene file paths is needed");
+    sceneCount_ = static_cast<int>(list->size());
     std::set<std::string> done;
     for (std::size_t i = 0; i < list->size(); ++i) {
         const json& item = (*list)[i];
@@ -93,6 +95,7 @@ void Checker::CheckObject(const json& object, const std::string& file, const std
     }
     CheckNamedFile(object, "image", "sprite", AssetKind::Picture, file, path);
     CheckNamedFile(object, "text", "font", AssetKind::Font, file, path);
+    CheckClicks(object, file, path);
     if (const json* components = Member(object, "components")) {
         if (!components->is_array())
             Fault(file, path + ".components", "expected an array, " + Got(*components));
@@ -140,12 +143,45 @@ void Checker::CheckComponent(const json& component, const std::string& file, con
         Fault(file, label + ".fields", "expected an object, " + Got(*fields));
         return;
     }
+    if (*type == "BtnGloskaMenu" && fields)
+        if (const json* n = Member(*fields, "numberGloski")) {
+            auto index = eng::IntegerIn(*n, INT_MIN, INT_MAX);
+            if (!index)
+                Fault(file, label + ".numberGloski", "a whole number is needed, " + eng::Got(*n));
+            else if (*index < 0 || *index >= kPhonemes)
+                Fault(file, label + ".numberGloski", brumelka::NoPhoneme(*index));
+        }
     const GameInfo* game = FindManager(type->get_ref<const std::string&>());
     if (game) managers_.push_back({game, file, label, fields ? *fields : json::object()});
     if (!fields) return;
     for (const auto& item : fields->items()) {
         if (game && IsPackField(item.key(), game->prefix)) continue;
         CheckFieldFiles(item.value(), file, label + "." + item.key(), 0);
+    }
+}
+
+// A button's operations that take a scene or a phoneme by number, their first argument read as the game
+// reads it when the button is pressed.
+void Checker::CheckClicks(const json& object, const std::string& file, const std::string& path) {
+    const json* button = Member(object, "button");
+    const json* clicks = button && button->is_object() ? Member(*button, "onClick") : nullptr;
+    if (!clicks || !clicks->is_array()) return;
+    for (std::size_t i = 0; i < clicks->size(); ++i) {
+        const json& bind = (*clicks)[i];
+        const json* method = bind.is_object() ? Member(bind, "method") : nullptr;
+        const json* args = bind.is_object() ? Member(bind, "args") : nullptr;
+        if (!method || !method->is_string() || !args || !args->is_array() || args->empty()) continue;
+        const bool scene = *method == "LoadScene" || *method == "LoadSelectedScene";
+        const bool phoneme = *method == "SelectGloskaLoadGloskaMenu";
+        if (!scene && !phoneme) continue;
+        const std::string where = path + ".onClick[" + std::to_string(i) + "]";
+        auto index = eng::IntegerIn((*args)[0], INT_MIN, INT_MAX);
+        if (!index)
+            Fault(file, where, "argument 1: a whole number is needed, " + eng::Got((*args)[0]));
+        else if (scene && scenesRead_ && (*index < 0 || *index >= sceneCount_))
+            Fault(file, where, kScenesFile + ": no scene " + std::to_string(*index));
+        else if (phoneme && (*index < 0 || *index >= kPhonemes))
+            Fault(file, where, brumelka::NoPhoneme(*index));
     }
 }
 

@@ -156,6 +156,7 @@ class Checker {
     void CheckComponent(const json& component, const std::string& file, const std::string& path,
                         const std::string& where);
     void CheckFieldFiles(const json& value, const std::string& file, const std::string& field, int depth);
+    void CheckClicks(const json& object, const std::string& file, const std::string& path);
 
     // CheckTiles.cpp: where the sentences tiles stand.
     void CheckTilePlaces(const ManagerUse& use, const std::vector<std::shared_ptr<const Zdania>>& records);
@@ -185,6 +186,7 @@ class Checker {
     std::vector<ManagerUse> managers_;
     std::map<std::string, std::set<std::string>> sceneObjects_;  // by scene file: object names and paths
     bool scenesRead_ = false;
+    int sceneCount_ = 0;
     std::array<PhonemeCounts, kPhonemes> counts_;
     std::map<std::string, json> scenes_;  // each scene read, its parts in place
 };

@@ -1,10 +1,17 @@
 #pragma once
 // The facts every part of Brumelka shares: the thirteen phonemes, the scenes and the sounds, by index.
 #include <array>
+#include <string>
 
 namespace brumelka {
 
 inline constexpr int kGloskaCount = 13;
+// What the game says of a phoneme index it cannot use (a phoneme button's, a call's); the check says the
+// same.
+inline std::string NoPhoneme(int index) {
+    return "no phoneme " + std::to_string(index) + "; phonemes are numbered 0 to " +
+           std::to_string(kGloskaCount - 1);
+}
 // Position = phoneme index: the name shown and spoken, and the key of its word list and content folders.
 inline constexpr std::array<const char*, kGloskaCount> kGloskaNames = {"Ś",  "Ź",  "Ć", "DŹ", "S",  "Z", "C",
                                                                        "DZ", "SZ", "Ż", "CZ", "DŻ", "R"};

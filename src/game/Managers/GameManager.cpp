@@ -49,9 +49,8 @@ void GameManager::Start() {
 void GameManager::SelectGloskaLoadGloskaMenu(int numberGloska) {
     selectedGloska = numberGloska;
     if (numberGloska < 0 || numberGloska >= kGloskaCount)
-        throw eng::ContentFault(world().currentSceneFile(),
-                                "GameManager.imgPlanszaNr[" + std::to_string(numberGloska) + "]",
-                                "no board picture for this phoneme");
+        throw eng::ContentFault(world().currentSceneFile(), "GameManager.SelectGloskaLoadGloskaMenu",
+                                NoPhoneme(numberGloska));
     // A list too short was a fault as the start scene loaded; the phoneme then shows no board picture.
     imgPlanszaTlo =
         numberGloska < static_cast<int>(imgPlanszaNr.size()) ? imgPlanszaNr[numberGloska] : nullptr;
