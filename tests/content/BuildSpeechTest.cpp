@@ -49,6 +49,14 @@ std::vector<std::string> Faults(const std::string& phonemes) {
         if (t == "w") faults.push_back("the preposition w is spoken as \"ł\" [w]");
         if (t.find("En^S;") != std::string::npos || t.find("En^Z;") != std::string::npos)
             faults.push_back("\"" + t + "\": a spurious [ɲ] after ę");
+        // A hard z before i and a consonant: "guzik" read [guzik], not [guʑik].
+        for (size_t z = t.find('z'); z != std::string::npos; z = t.find('z', z + 1)) {
+            size_t at = z + 1;
+            if (at < t.size() && t[at] == '\'') ++at;
+            if ((z == 0 || t[z - 1] != 'd') && at + 1 < t.size() && t[at] == 'i' &&
+                std::string("aeEiOuy;'").find(t[at + 1]) == std::string::npos)
+                faults.push_back("\"" + t + "\": a hard z before i");
+        }
         if (i + 1 < tokens.size() && tokens[i + 1][0] == 'v' && t.size() > 2 && EndsVoiced(t))
             faults.push_back("\"" + t + "\": its end is voiced before a word with w");
         // A voiced consonant before the last sonorants of a word is voiceless in Polish ("żubr").
@@ -81,6 +89,10 @@ TEST(SpeechRules, EachKnownFaultIsPutRight) {
         {"bóbr i wydra", "bópr i wydra"},
         {"wiatr", "wiatr"},
         {"guźik", "guźik"},
+        {"guzik i łazik", "guźik i łaźik"},
+        {"wozić", "woźić"},
+        {"budzik", "budzik"},
+        {"ziemniak", "ziemniak"},
         {"[[dz'vOn]] w misce", "[[dz'vOn]] [[v]] misce"},
     };
     for (const Case& c : cases) EXPECT_EQ(SpeechInput(c.text, nullptr), c.input) << c.text;
@@ -147,8 +159,8 @@ TEST(SpeechRules, EveryTextOfTheDefaultContentIsSpokenWithoutTheKnownFaults) {
 // The same reading of eSpeak's output finds each fault in the text as eSpeak reads it unaided.
 TEST(SpeechRules, TheCheckSeesEachFaultOfTheUnaidedSynthesizer) {
     ASSERT_FALSE(EspeakPhonemes("dom").empty());
-    for (const char* text :
-         {"w misce", "pięć wagonów", "dzidziuś widzi", "dziadek widzi", "mięśnie", "gęś", "żubr", "bóbr"})
+    for (const char* text : {"w misce", "pięć wagonów", "dzidziuś widzi", "dziadek widzi", "mięśnie", "gęś",
+                             "żubr", "bóbr", "guzik", "łazik"})
         EXPECT_FALSE(Faults(EspeakPhonemes(text)).empty()) << text << " [" << EspeakPhonemes(text) << "]";
 }
 

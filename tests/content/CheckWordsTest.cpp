@@ -125,6 +125,12 @@ const WordsBreakage kWordsBreakages[] = {
     {"seven_syllables",
      [](const fs::path& w) { Replace(w / "s.txt", "SA SO SU SE SY", "SA SO SU SE SY SĄ SĘ"); }, "s.txt",
      "^\\[sylaby 1\\]", "7 syllables"},
+    {"sound_voiced_across_words",
+     [](const fs::path& w) {
+         Replace(w / "si.txt", "sentence: Miś to śpioch, ciągle śpi.",
+                 "sentence: Miś gra, to śpioch, ciągle śpi.");
+     },
+     "si.txt", "^sentence: Miś gra", "voiced before \"gra\" in connected speech"},
     {"r_after_a_consonant",
      [](const fs::path& w) {
          Replace(w / "r.txt", "kangur | 🦘\nszczur", "kangur | 🦘\nbóbr | 🦫\nszczur");

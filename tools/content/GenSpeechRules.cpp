@@ -30,6 +30,16 @@ bool IsObstruent(char32_t c) {
     return std::u32string_view(U"bcćdfghkpsśtwzźż").find(c) != std::u32string_view::npos;
 }
 
+// "zi" before a consonant is soft (guzik, łazik, wozić), where eSpeak reads a hard z: it is written "źi".
+// After d it is the DŹ of "budzik", which eSpeak reads right.
+std::u32string SoftZiBeforeConsonant(std::u32string w) {
+    for (size_t i = 0; i + 2 < w.size(); ++i)
+        if (w[i] == U'z' && w[i + 1] == U'i' && IsLetter(w[i + 2]) && !IsVowel(w[i + 2]) &&
+            (i == 0 || (w[i - 1] != U'd' && w[i - 1] != U'r')))
+            w[i] = U'ź';
+    return w;
+}
+
 // The first sound of a word is voiced: a vowel, a sonorant (not "rz"), or a voiced consonant (not "ch",
 // "cz", "sz").
 bool StartsVoiced(const std::u32string& w) {
@@ -169,7 +179,7 @@ std::string SpeechInput(std::string_view text, const Phonemizer& phonemes) {
                 t.phonemes = true;
             }
         } else {
-            t.text = DevoiceBeforeLastSonorant(t.text);
+            t.text = SoftZiBeforeConsonant(DevoiceBeforeLastSonorant(t.text));
         }
         // A short pause keeps eSpeak from voicing the end of the word before a "w".
         if (!preposition && next && next->text[0] == U'w' && IsObstruent(spelt.back())) t.after = U"[[_!]]";

@@ -5,7 +5,8 @@
 //   - a word before one that starts with "w" keeps its voiceless end ("pięć wagonów", "dziadek widzi"): in
 //     Polish, w voices nothing before it, but eSpeak voices across the words;
 //   - ę before ś or ź is a nasal vowel, without the [ɲ] eSpeak puts in ("gęś", "mięśnie");
-//   - a voiced consonant before a last r, l or ł is voiceless ("żubr", "bóbr").
+//   - a voiced consonant before a last r, l or ł is voiceless ("żubr", "bóbr");
+//   - "zi" before a consonant is soft ("guzik", "wozić"), where eSpeak says a hard z.
 // eSpeak's own phoneme input ("[[...]]") carries what plain text cannot say.
 #include <functional>
 #include <string>

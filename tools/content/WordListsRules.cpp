@@ -244,6 +244,30 @@ class Rules {
         return true;
     }
 
+    // Across a word boundary a voiceless sound takes the voice of the obstruent that begins the next word
+    // ("gęś zostawia" says Ź, "zając grzeje" DZ); W does not voice what stands before it. A text whose
+    // practised sound is lost so practises another one (one gained, as in "dziewięć dzików", is no harm).
+    void ConnectedSpeech(const WordList& list, const std::string& text, int line) {
+        auto count = [&](const std::string& word) {
+            int n = 0;
+            for (const SoundAt& s : SoundsOfWord(word)) n += s.phoneme == list.phoneme;
+            return n;
+        };
+        const std::vector<std::string> words = WordsOf(text);
+        for (size_t i = 0; i + 1 < words.size(); ++i) {
+            const std::string next = ToLower(words[i + 1]);
+            bool voices = false;
+            for (const char* start : {"b", "d", "g", "z", "ź", "ż", "rz"})
+                voices = voices || next.rfind(start, 0) == 0;
+            // "ba" stands for the voiced start without joining letters into another sound (s + z is not SZ).
+            if (voices && count(ToLower(words[i]) + "ba") < count(ToLower(words[i])))
+                Fault(list.file, line,
+                      Quote(words[i] + " " + words[i + 1]) + ": the " + kPhonemeLetters[list.phoneme] +
+                          " of " + Quote(words[i]) + " is voiced before " + Quote(words[i + 1]) +
+                          " in connected speech");
+        }
+    }
+
     void Sentences(const WordList& list) {
         if (static_cast<int>(list.zdania.size()) < kSentencesWanted)
             Warn(list.file, list.zdania.empty() ? list.phonemeLine : list.zdania.back().line,
@@ -256,6 +280,7 @@ class Rules {
                     "a sentence board shows 2 to 4 picture tiles, words of the sentence that hold its sound");
             if (!InOrder(b.sentence, b.tiles))
                 Fault(list.file, b.line + 1, "the tiles are not words of the sentence, in its order");
+            ConnectedSpeech(list, b.say.empty() ? b.sentence : b.say, b.line + 1);
             for (const Word& w : b.tiles) {
                 NeedsPicture(list, w, "tile");
                 Holds(list, w, "tile");
@@ -271,6 +296,7 @@ class Rules {
         for (const PhraseBoard& b : list.zwroty) {
             if (!InOrder(b.phrase, b.answers))
                 Fault(list.file, b.line + 1, "the answers are not words of the phrase, in its order");
+            ConnectedSpeech(list, b.say.empty() ? b.phrase : b.say, b.line + 1);
             std::set<std::string> pictures;
             for (const Word& w : b.answers) {
                 NeedsPicture(list, w, "answer");
