@@ -19,13 +19,53 @@ const eng::Color kSpotEmpty{204, 225, 226, 250};
 const eng::Color kSpotFilled{250, 250, 250, 250};
 const eng::Color kLocked{0, 0, 0, 0};
 
-void EmptySpot(eng::Object* spot) {
+const eng::Color kBadgeFirst{254, 202, 87, 255}, kBadgeDone{92, 184, 92, 255};
+
+// The badge in a spot's corner: "1" on the spot of the first answer while it waits, a star on a spot that
+// holds its answer (which keeps its own colours: done, not disabled), none otherwise. Made once per spot;
+// it blocks no tap.
+enum class Badge { None, First, Done };
+void ShowBadge(eng::World& world, eng::Object* spot, Badge badge) {
+    if (!spot) return;
+    eng::Object* b = nullptr;
+    for (const auto& c : spot->children())
+        if (c->name == "spotBadge") b = c.get();
+    if (!b) {
+        if (badge == Badge::None) return;
+        b = world.CreateObject("spotBadge", spot);
+        b->localPosition = {spot->size.x * 0.4f, spot->size.y * 0.4f, 0};
+        b->size = {150, 150};
+        auto* ring = b->Add<eng::Image>();
+        ring->sprite = world.assets.GetSprite("ui/circle.png");
+        ring->raycastTarget = false;
+        eng::Object* digit = world.CreateObject("spotBadgeText", b);
+        digit->size = {150, 150};
+        auto* t = digit->Add<eng::Text>();
+        t->SetText("1");
+        t->fontSize = 110;
+        t->color = {255, 255, 255, 255};
+        eng::Object* star = world.CreateObject("spotBadgeStar", b);
+        star->size = {100, 100};
+        auto* s = star->Add<eng::Image>();
+        s->sprite = world.assets.GetSprite("ui/icon_star.png");
+        s->color = {255, 255, 255, 255};
+        s->preserveAspect = true;
+        s->raycastTarget = false;
+    }
+    b->SetActive(badge != Badge::None);
+    if (auto* ring = b->Get<eng::Image>()) ring->color = badge == Badge::Done ? kBadgeDone : kBadgeFirst;
+    for (const auto& c : b->children())
+        c->SetActive(c->name == "spotBadgeStar" ? badge == Badge::Done : badge == Badge::First);
+}
+
+void EmptySpot(eng::World& world, eng::Object* spot, bool first) {
     if (!spot) return;
     if (auto* img = spot->Get<eng::Image>()) {
         img->sprite = nullptr;
         img->color = kSpotEmpty;
     }
     if (auto* c = spot->Get<eng::Collider>()) c->SetTrigger(true);
+    ShowBadge(world, spot, first ? Badge::First : Badge::None);
 }
 }  // namespace
 
@@ -162,14 +202,17 @@ void Draggable::Accept(eng::Object* spotObject) {
     if (zwrotyManager) spot = grey == 0 ? zwrotyManager->spot1.get() : zwrotyManager->spot2.get();
     if (spot) {
         if (auto* img = spot->Get<eng::Image>()) {
-            // A record short of grey pictures shows the piece itself on its spot (the fault is logged with
-            // the layout).
+            // The answer keeps its own colours on its spot, with the badge's star: done, not disabled. The
+            // grey picture stands in only for a piece without a picture.
             const Zwroty* record = zwrotyManager->CurrentRecord();
-            img->sprite =
-                record && grey < record->GetDragSpriteGreyCount() ? record->GetDragSpriteGrey(grey) : own;
+            img->sprite = own ? own
+                          : record && grey < record->GetDragSpriteGreyCount()
+                              ? record->GetDragSpriteGrey(grey)
+                              : nullptr;
             img->color = kSpotFilled;
         }
         if (auto* c = spot->Get<eng::Collider>()) c->SetTrigger(false);
+        ShowBadge(world(), spot, Badge::Done);
     }
     object()->SetWorldPosition(spotObject->WorldPosition());
     canByDragged = false;
@@ -195,8 +238,8 @@ void Draggable::SetStartSettings() {
     eng::Object* spot2 = zwrotyManager ? zwrotyManager->spot2.get() : nullptr;
     if (spot1) spot1->SetActive(true);
     if (auto* img = Get<eng::Image>()) img->color = kInPlay;
-    EmptySpot(spot1);
-    EmptySpot(spot2);
+    EmptySpot(world(), spot1, true);
+    EmptySpot(world(), spot2, false);
 }
 
 }  // namespace brumelka

@@ -111,8 +111,8 @@ TEST(ZwrotyEveryPhoneme, EveryBoardOfEveryPackIsFinishedByTheTwoAnswersAndTheNex
             ASSERT_TRUE(g.driver.Drag("piece2", "spot2"));
             g.driver.Frames(1);
             EXPECT_EQ(g.Plays("snd/match.ogg"), board + 1);
-            EXPECT_EQ(m.spot1->Get<eng::Image>()->sprite, m.selectedZwroty[board]->GetDragSpriteGrey(0));
-            EXPECT_EQ(m.spot2->Get<eng::Image>()->sprite, m.selectedZwroty[board]->GetDragSpriteGrey(1));
+            EXPECT_EQ(m.spot1->Get<eng::Image>()->sprite, m.selectedZwroty[board]->GetDragSprite(0));
+            EXPECT_EQ(m.spot2->Get<eng::Image>()->sprite, m.selectedZwroty[board]->GetDragSprite(1));
             EXPECT_TRUE(g.Shown("txtBrawo"));
             g.driver.Seconds(3.5);
             g.driver.Frames(30);

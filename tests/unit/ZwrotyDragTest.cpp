@@ -211,7 +211,7 @@ TEST_F(Zwroty, AFingerDragsAsTheMouseDoesAndASecondFingerChangesNothing) {
     feed(SDL_FINGERUP, 1, to);
     g.driver.Frames(1);
     EXPECT_TRUE(one.onPosicion);
-    EXPECT_EQ(ImageOf(Spot(1)).sprite, Board().GetDragSpriteGrey(0));
+    EXPECT_EQ(ImageOf(Spot(1)).sprite, Board().GetDragSprite(0));
     // And the second answer with the finger finishes the board.
     feed(SDL_FINGERDOWN, 7, At(two));
     for (int i = 1; i <= 10; ++i) {

@@ -38,6 +38,9 @@ struct Drop {
 };
 
 TEST_F(Zwroty, OnAFreshBoardOnlyTheFirstAnswerOnTheFirstSpotStays) {
+    // The spot of the first answer says so.
+    ASSERT_TRUE(g.Shown("spotBadgeText"));
+    EXPECT_EQ(g.Find("spotBadgeText")->parent()->parent(), &Spot(1));
     const Drop drops[] = {{"2", 2, false},     {"1", 2, false},     {"2", 1, false},
                           {"decoy", 1, false}, {"decoy", 2, false}, {"1", 1, true}};
     for (const Drop& drop : drops) {
@@ -50,11 +53,14 @@ TEST_F(Zwroty, OnAFreshBoardOnlyTheFirstAnswerOnTheFirstSpotStays) {
         EXPECT_TRUE(d.canByDragged != drop.locks) << "the pointer was released";
         EXPECT_EQ(Draggable::nowDragObj, "null");
     }
-    // Locked: invisible on its spot, and the spot shows the grey picture and takes no more pieces.
+    // Locked: invisible on its spot, and the spot shows the answer in its own colours with a star (done, not
+    // disabled) and takes no more pieces.
     Draggable& one = Piece("1");
     EXPECT_FALSE(ImageOf(*one.object()).sprite);
     EXPECT_TRUE(Same(ImageOf(*one.object()).color, eng::Color{0, 0, 0, 0}));
-    EXPECT_EQ(ImageOf(Spot(1)).sprite, Board().GetDragSpriteGrey(0));
+    EXPECT_EQ(ImageOf(Spot(1)).sprite, Board().GetDragSprite(0));
+    EXPECT_TRUE(g.Shown("spotBadgeStar")) << "the mark of success";
+    EXPECT_FALSE(g.Shown("spotBadgeText")) << "the spot no longer waits as the first";
     EXPECT_TRUE(Same(ImageOf(Spot(1)).color, kShown));
     EXPECT_FALSE(Spot(1).Get<eng::Collider>()->isTrigger);
     EXPECT_TRUE(SpotEmpty(2));
@@ -77,7 +83,7 @@ TEST_F(Zwroty, TheSecondAnswerAfterTheFirstFinishesTheBoardAndTheNextOneFollowsB
     Place("2", 2);
     g.driver.Frames(1);
     EXPECT_TRUE(Piece("2").onPosicion);
-    EXPECT_EQ(ImageOf(Spot(2)).sprite, Board().GetDragSpriteGrey(1));
+    EXPECT_EQ(ImageOf(Spot(2)).sprite, Board().GetDragSprite(1));
     EXPECT_EQ(Matches(), 1);
     EXPECT_EQ(Draggable::matchDragObj, 0);
     EXPECT_FALSE(Draggable::machOne);
