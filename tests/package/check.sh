@@ -15,7 +15,7 @@ game="$(ls "$work"/out/brumelka_*.deb)"
 debs=("$work"/out/*.deb)
 echo "packages: ${debs[*]##*/}"
 # Both packages as Debian's archive checks them; an error or a warning fails, information does not.
-lintian --fail-on error,warning --suppress-tags-from-file "$(dirname "$0")/lintian-overrides" "${debs[@]}"
+lintian --fail-on error,warning "${debs[@]}"
 for deb in "${debs[@]}"; do
   dpkg-deb -I "$deb" | sed -n 's/^ \(Package\|Depends\|Recommends\): /  \1: /p'
 done
