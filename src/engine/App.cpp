@@ -133,6 +133,74 @@ void ReadSettings(AppOptions& o) {
     if (auto k = j.find("kiosk"); k != j.end() && k->is_boolean() && k->get<bool>()) o.kiosk = true;
 }
 
+// The window's log: what goes to stderr (faults, SDL's log, the game's messages) is also kept in the user's
+// state folder, $XDG_STATE_HOME/brumelka/brumelka.log, at most kLogCap bytes a run; the last run's log is
+// kept beside it as brumelka.log.1.
+constexpr std::streamsize kLogCap = 1 << 20;
+
+class TeeToFile : public std::streambuf {
+  public:
+    TeeToFile(std::streambuf* out, const std::filesystem::path& file) : out_(out) {
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
+        std::filesystem::rename(file, file.string() + ".1", ec);
+        file_.open(file, std::ios::trunc);
+    }
+
+  protected:
+    int overflow(int c) override {
+        if (c == EOF) return 0;
+        const char ch = static_cast<char>(c);
+        return xsputn(&ch, 1) == 1 ? c : EOF;
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        if (file_ && written_ < kLogCap) {
+            const std::streamsize part = std::min(n, kLogCap - written_);
+            file_.write(s, part);
+            written_ += part;
+            if (written_ >= kLogCap) file_ << "\n[log cut at " << kLogCap << " bytes]\n";
+        }
+        return out_->sputn(s, n);
+    }
+    int sync() override {
+        if (file_) file_.flush();
+        return out_->pubsync();
+    }
+
+  private:
+    std::streambuf* out_;
+    std::ofstream file_;
+    std::streamsize written_ = 0;
+};
+
+// SDL's log lines go the same way as the program's own, through std::cerr.
+void LogThroughCerr(void*, int, SDL_LogPriority, const char* message) {
+    std::cerr << message << std::endl;
+}
+
+// Made once the window is asked for; std::cerr writes through it until the program ends.
+class WindowLog {
+  public:
+    WindowLog() {
+        const auto dir = UserFolder("XDG_STATE_HOME", ".local/state");
+        if (dir.empty()) return;
+        tee_.emplace(std::cerr.rdbuf(), dir / "brumelka.log");
+        saved_ = std::cerr.rdbuf(&*tee_);
+        SDL_LogSetOutputFunction(&LogThroughCerr, nullptr);
+    }
+    ~WindowLog() {
+        if (!saved_) return;
+        std::cerr.flush();
+        std::cerr.rdbuf(saved_);
+    }
+    WindowLog(const WindowLog&) = delete;
+    WindowLog& operator=(const WindowLog&) = delete;
+
+  private:
+    std::optional<TeeToFile> tee_;
+    std::streambuf* saved_ = nullptr;
+};
+
 #endif
 
 // Without a sound card ALSA writes its search for one to stderr, many lines, before SDL tries the next
@@ -561,6 +629,11 @@ int RunApp(const AppOptions& given) {
                      "brumelka --headless --script FILE\n";
         return 1;
     }
+#if !defined(__EMSCRIPTEN__)
+    // Destroyed last of all, after SDL and the world have said what they say as they end.
+    std::optional<WindowLog> log;
+    if (!o.headless) log.emplace();
+#endif
     platform::TuneMemory();
     ReadPlatformNumberFormat();
     // Made first so that it ends last: the decoders below are done before SDL shuts down.
