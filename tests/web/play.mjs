@@ -33,10 +33,11 @@ function desktopShot(steps, file) {
     { stdio: "inherit" });
 }
 
-// The share of pixels that differ by more than a little, compared in the page (it decodes PNG).
-async function difference(page, a, b) {
+// The share of pixels that differ by more than a little, compared in the page (it decodes PNG); pixels inside
+// the rectangles of `masked` ([x, y, w, h], CSS pixels) are left out.
+async function difference(page, a, b, masked = []) {
   const urls = [a, b].map((f) => "data:image/png;base64," + fs.readFileSync(f).toString("base64"));
-  return page.evaluate(async ([ua, ub]) => {
+  return page.evaluate(async ([ua, ub, masked]) => {
     const load = async (u) => { const i = new Image(); i.src = u; await i.decode(); return i; };
     const [ia, ib] = [await load(ua), await load(ub)];
     if (ia.width !== ib.width || ia.height !== ib.height) return 1;
@@ -47,23 +48,32 @@ async function difference(page, a, b) {
       return g.getImageData(0, 0, img.width, img.height).data;
     };
     const [pa, pb] = [px(ia), px(ib)];
-    let off = 0;
+    let off = 0, counted = 0;
     for (let i = 0; i < pa.length; i += 4) {
+      const x = (i / 4) % ia.width, y = Math.floor(i / 4 / ia.width);
+      if (masked.some(([mx, my, mw, mh]) => x >= mx && x < mx + mw && y >= my && y < my + mh)) continue;
+      counted++;
       const d = Math.abs(pa[i] - pb[i]) + Math.abs(pa[i + 1] - pb[i + 1]) + Math.abs(pa[i + 2] - pb[i + 2]);
       if (d > 48) off++;
     }
-    return off / (pa.length / 4);
-  }, urls);
+    return counted ? off / counted : 0;
+  }, [...urls, masked]);
 }
 
 const compared = [];
+// Screens whose board comes at random (the sentences come in a random order, and the two builds' random
+// generators differ): what the board shows is left out of the comparison, the rest of the screen is not.
+const RANDOM_PARTS = { zdania: ["imgTxt", "tiles"] };
+
 async function compare(page, name, steps, limit = 0.1) {
   await sleep(2500);
   const web = path.join(shots, `web-${name}.png`);
   const desk = path.join(shots, `desktop-${name}.png`);
   await page.screenshot({ path: web });
   desktopShot(steps, desk);
-  const diff = await difference(page, web, desk);
+  const d = await dump(page);
+  const masked = (RANDOM_PARTS[name] || []).map((n) => find(d, n).screen);
+  const diff = await difference(page, web, desk, masked);
   compared.push(`${name} ${(diff * 100).toFixed(2)} %`);
   assert.ok(diff <= limit, `${name}: ${(diff * 100).toFixed(1)} % of the pixels differ from the desktop build's`);
 }
