@@ -154,36 +154,29 @@ EOF
   stamp sdl2 "$key"
 fi
 
-# FreeType: TrueType outlines and its own compressors only (no zlib, PNG, bzip2, Brotli or HarfBuzz).
-ver="$(src_version freetype)"
-key="freetype $ver emscripten $em_version recipe $recipe"
-if ! fresh freetype "$key"; then
-  echo "web-libs: FreeType $ver"
-  s="$(fetch freetype "$ver")"
-  b="$cache/build/freetype"
+# cmake_lib STAMP PACKAGE NAME [CMAKE ARGS...]: Debian's source of PACKAGE built with its own CMake and
+# installed into the prefix, unless the stamp says it is there already.
+cmake_lib() {
+  local name="$1" package="$2" shown="$3" ver key s b
+  shift 3
+  ver="$(src_version "$package")"
+  key="$package $ver emscripten $em_version recipe $recipe"
+  fresh "$name" "$key" && return 0
+  echo "web-libs: $shown $ver"
+  s="$(fetch "$package" "$ver")"
+  b="$cache/build/$name"
   rm -rf "$b"
-  emcmake cmake -S "$s" -B "$b" "${cmake_common[@]}" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
-    -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON >"$b.log" 2>&1 \
-    || { cat "$b.log" >&2; exit 1; }
+  emcmake cmake -S "$s" -B "$b" "${cmake_common[@]}" "$@" >"$b.log" 2>&1 || { cat "$b.log" >&2; exit 1; }
   cmake --build "$b" -j"$jobs" >>"$b.log" 2>&1 || { tail -n 40 "$b.log" >&2; exit 1; }
   cmake --install "$b" >>"$b.log" 2>&1
-  stamp freetype "$key"
-fi
+  stamp "$name" "$key"
+}
 
+# FreeType: TrueType outlines and its own compressors only (no zlib, PNG, bzip2, Brotli or HarfBuzz).
+cmake_lib freetype freetype FreeType -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 # Box2D 2.4, without its tests, testbed and documents.
-ver="$(src_version box2d)"
-key="box2d $ver emscripten $em_version recipe $recipe"
-if ! fresh box2d "$key"; then
-  echo "web-libs: Box2D $ver"
-  s="$(fetch box2d "$ver")"
-  b="$cache/build/box2d"
-  rm -rf "$b"
-  emcmake cmake -S "$s" -B "$b" "${cmake_common[@]}" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF \
-    -DBOX2D_BUILD_DOCS=OFF >"$b.log" 2>&1 || { cat "$b.log" >&2; exit 1; }
-  cmake --build "$b" -j"$jobs" >>"$b.log" 2>&1 || { tail -n 40 "$b.log" >&2; exit 1; }
-  cmake --install "$b" >>"$b.log" 2>&1
-  stamp box2d "$key"
-fi
+cmake_lib box2d box2d Box2D -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
 
 # SDL2_ttf is one source file; Debian's source carries no vendored FreeType or HarfBuzz, and it is built
 # against ours without HarfBuzz (plain TrueType glyphs are what the game draws). Its pkg-config file asks
