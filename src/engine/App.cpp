@@ -464,6 +464,16 @@ int WakeOnEvent(void*, SDL_Event*) {
     return 0;
 }
 
+// The paused loop resumes after ms.
+void ResumeAfter(double ms) {
+    g_timeout = emscripten_set_timeout(
+        [](void*) {
+            g_timeout = 0;
+            ResumeLoop();
+        },
+        ms, nullptr);
+}
+
 void BrowserFrame() {
     WindowLoop& loop = *g_loop;
     loop.Step(false);
@@ -476,11 +486,10 @@ void BrowserFrame() {
     if (!w.Idle()) {
         double ms = (w.NextWaitDeadline() - w.time()) * 1000;
         if (ms < 20) return;
-        g_timeout = emscripten_set_timeout([](void*) { g_timeout = 0, ResumeLoop(); }, ms, nullptr);
+        ResumeAfter(ms);
     }
     // A clip that plays on needs a pass when it ends, to let the sound output sleep.
-    if (sounding && !g_timeout)
-        g_timeout = emscripten_set_timeout([](void*) { g_timeout = 0, ResumeLoop(); }, 250, nullptr);
+    if (sounding && !g_timeout) ResumeAfter(250);
     g_paused = true;
     emscripten_pause_main_loop();
 }
