@@ -42,14 +42,14 @@ void Connections::admit(int fd) {
     c->fd = fd;
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
-    c->address = getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0
-                     ? addressKey(peer, c->remoteIp, c->remotePort)
-                     : "unknown";
+    const bool known = getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0;
+    c->address = known ? addressKey(peer, c->remoteIp, c->remotePort) : "unknown";
+    c->proxied = known && proxies_.any() && proxies_.trusts(peer);
     localAddress(fd, c->localIp, c->localPort);
 
-    auto [entry, added] = addresses_.try_emplace(c->address);
-    AddressShare& share = entry->second;
-    if (added) share.key = c->address;
+    // A proxy's share has a key no address has: a request it forwards for nobody counts as its own address.
+    AddressShare& share = this->share(c->proxied ? "proxy " + c->address : c->address);
+    share.proxy = c->proxied;
     if (!makeRoom(share)) {
         tally(refusedCount_);
         ::close(fd);
@@ -63,6 +63,10 @@ void Connections::admit(int fd) {
     ConnectionState& state = *c;
     open_.emplace(fd, std::move(c));
     setDeadline(state, now + limits_.requestDeadline);
+    if (share.proxy) {
+        activate(state, now);
+        return;
+    }
     if (share.waiting.empty()) {
         if (share.slots.size() >= limits_.perAddress) {
             if (ConnectionState* victim = stalled(share, now)) {
@@ -112,6 +116,10 @@ bool Connections::makeRoom(AddressShare& share) {
 void Connections::activate(ConnectionState& c, Clock::time_point now) {
     c.since = now;
     c.share->slots.push_back(&c);
+    if (c.phase == Phase::Queued) {
+        dispatch(c);
+        return;
+    }
     if (!tls_) {
         c.phase = Phase::Reading;
         watch(c, EPOLLIN);
@@ -129,6 +137,45 @@ void Connections::activate(ConnectionState& c, Clock::time_point now) {
     SSL_set_mode(c.ssl, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
     watch(c, EPOLLIN);
     handshake(c);
+}
+
+AddressShare& Connections::share(const std::string& key) {
+    auto [entry, added] = addresses_.try_emplace(key);
+    if (added) entry->second.key = key;
+    return entry->second;
+}
+
+// A request a trusted proxy forwarded leaves the proxy's share for its client's, and takes a slot there as a
+// connection of that client would: at once when one is free and nobody of the client waits, else in its turn.
+// Returns whether it has its slot.
+bool Connections::seat(ConnectionState& c, std::size_t headEnd, Clock::time_point now) {
+    std::string key = c.address;
+    if (const auto client = proxies_.client(std::string_view(c.in).substr(0, headEnd))) {
+        std::string ip;
+        int port = 0;
+        key = addressKey(*client, ip, port);
+    }
+    release(c);
+    AddressShare& client = share(key);
+    c.share = &client;
+    if (client.waiting.empty() && client.slots.size() < limits_.perAddress) {
+        client.slots.push_back(&c);
+        return true;
+    }
+    c.phase = Phase::Queued;
+    c.since = now;
+    watch(c, 0);
+    client.waiting.push_back(&c);
+    press(client);
+    return false;
+}
+
+// Back from its client's share to its proxy's, once its reply is out or refused.
+void Connections::goHome(ConnectionState& c) {
+    release(c);
+    c.share = &share("proxy " + c.address);
+    c.share->proxy = true;
+    c.share->slots.push_back(&c);
 }
 
 void Connections::press(AddressShare& share) {
@@ -166,8 +213,21 @@ void Connections::balance(AddressShare& share, Clock::time_point now) {
         close(*victim);
     }
     while (!share.waiting.empty() && now - share.waiting.front()->since >= limits_.stallAfter) {
-        tally(waitedCount_);
-        close(*share.waiting.front());
+        ConnectionState& late = *share.waiting.front();
+        if (late.phase != Phase::Queued) {
+            tally(waitedCount_);
+            close(late);
+            continue;
+        }
+        // Read already, and the proxy would turn a closed connection into its own error: it is told why.
+        share.waiting.pop_front();
+        late.phase = Phase::Reading;
+        goHome(late);
+        const RequestFrame request = FrameRequest(late.in, limits_.framing);
+        if (log_) log_(request.method, request.target, 503);
+        late.in.clear();
+        late.requestEnd = 0;
+        refuse(late, 503, "busy: too many requests from one address at once");
     }
     if (share.waiting.empty()) return;
     Clock::time_point again = share.waiting.front()->since + limits_.stallAfter;
@@ -183,6 +243,7 @@ void Connections::release(ConnectionState& c) {
     if (!share) return;
     switch (c.phase) {
         case Phase::Waiting:
+        case Phase::Queued:
             eraseOne(share->waiting, &c);
             break;
         case Phase::Lingering:

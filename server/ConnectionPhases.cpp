@@ -26,6 +26,8 @@ const char* reasonPhrase(int status) {
             return "Request Header Fields Too Large";
         case 501:
             return "Not Implemented";
+        case 503:
+            return "Service Unavailable";
         default:
             return "Error";
     }
@@ -60,6 +62,7 @@ void Connections::onEvent(ConnectionState& c, std::uint32_t) {
             drain(c);
             break;
         case Phase::Waiting:
+        case Phase::Queued:
         case Phase::Serving:
         case Phase::Closed:
             break;
@@ -134,7 +137,18 @@ bool Connections::frame(ConnectionState& c) {
     }
     c.requestEnd = f.end;
     c.bodyUnread = f.bodyUnread;
-    c.yield = !c.share->waiting.empty();
+    if (c.proxied) {
+        // Its connection is the proxy's, not the client's: a turn ends with the request, not the connection.
+        c.yield = false;
+        if (!seat(c, f.headEnd, Clock::now())) return false;
+    } else {
+        c.yield = !c.share->waiting.empty();
+    }
+    dispatch(c);
+    return false;
+}
+
+void Connections::dispatch(ConnectionState& c) {
     c.phase = Phase::Serving;
     watch(c, 0);
     {
@@ -142,7 +156,6 @@ bool Connections::frame(ConnectionState& c) {
         jobs_.push_back(&c);
     }
     jobReady_.notify_one();
-    return false;
 }
 
 void Connections::refuse(ConnectionState& c, int status, const std::string& reason) {
@@ -194,6 +207,7 @@ void Connections::flush(ConnectionState& c) {
 }
 
 void Connections::sent(ConnectionState& c) {
+    if (c.proxied && !c.share->proxy) goHome(c);
     if (c.closeAfter) {
         linger(c);
         return;

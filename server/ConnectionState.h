@@ -16,13 +16,18 @@
 namespace brumelka::server {
 
 struct ConnectionState {
-    enum class Phase { Waiting, Handshake, Reading, Serving, Writing, Lingering, Closed };
+    // Waiting: for a slot, unread. Queued: a request a trusted proxy forwarded, read whole, waiting for a
+    // slot of the client it was forwarded for.
+    enum class Phase { Waiting, Handshake, Reading, Queued, Serving, Writing, Lingering, Closed };
     using Clock = std::chrono::steady_clock;
 
     int fd = -1;
     SSL* ssl = nullptr;
     std::string address;  // as counted against the per-address cap
     AddressShare* share = nullptr;
+    // From a trusted proxy: between requests it is the proxy's; each request it forwards takes a slot of the
+    // client its forwarding header names.
+    bool proxied = false;
     std::string remoteIp, localIp;
     int remotePort = 0, localPort = 0;
     Phase phase = Phase::Reading;

@@ -58,17 +58,21 @@ class RequestStream final : public httplib::Stream {
 
 }  // namespace
 
-Connections::Connections(ConnectionLimits limits, SSL_CTX* tls, Serve serve, Log log, Note note)
+Connections::Connections(ConnectionLimits limits, SSL_CTX* tls, Serve serve, Log log, Note note,
+                         TrustedProxies proxies)
     : limits_(std::move(limits)),
       tls_(tls),
       serve_(std::move(serve)),
       log_(std::move(log)),
-      note_(std::move(note)) {
+      note_(std::move(note)),
+      proxies_(std::move(proxies)) {
+    if (tls_) SSL_CTX_up_ref(tls_);
     epoll_ = epoll_create1(EPOLL_CLOEXEC);
     wakeup_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (epoll_ < 0 || wakeup_ < 0) {
         if (epoll_ >= 0) ::close(epoll_);
         if (wakeup_ >= 0) ::close(wakeup_);
+        SSL_CTX_free(tls_);
         throw std::runtime_error(std::string("cannot set up the connection loop: ") + std::strerror(errno));
     }
     epoll_event event{};
@@ -81,6 +85,18 @@ Connections::~Connections() {
     stop();
     ::close(wakeup_);
     ::close(epoll_);
+    SSL_CTX_free(tls_);
+    SSL_CTX_free(nextTls_);
+}
+
+void Connections::replaceTls(SSL_CTX* tls) {
+    SSL_CTX_up_ref(tls);
+    {
+        std::lock_guard lock(mutex_);
+        std::swap(nextTls_, tls);
+    }
+    SSL_CTX_free(tls);
+    wake();
 }
 
 void Connections::start() {
@@ -169,6 +185,12 @@ void Connections::loop() {
             if (stopping_) return;
             accepted.swap(accepted_);
             done.swap(done_);
+            if (nextTls_) {
+                // Each open connection's SSL holds its own reference to the one it began with.
+                SSL_CTX_free(tls_);
+                tls_ = nextTls_;
+                nextTls_ = nullptr;
+            }
         }
         for (ConnectionState* c : done) served(*c);
         for (const int fd : accepted) admit(fd);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "RequestFraming.h"
+#include "TrustedProxies.h"
 
 typedef struct ssl_ctx_st SSL_CTX;
 
@@ -55,6 +56,9 @@ struct ConnectionState;
 // others wait their turn.
 struct AddressShare {
     std::string key;
+    // A trusted proxy's connections between requests: no cap of its own, as each request then takes a slot
+    // of its client.
+    bool proxy = false;
     std::vector<ConnectionState*> slots;   // at most ConnectionLimits::perAddress
     std::deque<ConnectionState*> waiting;  // oldest first
     std::vector<ConnectionState*> lingering;
@@ -78,13 +82,17 @@ class Connections {
     // Any other line for the log (a summary, a fault); it must not block.
     using Note = std::function<void(std::string line)>;
 
-    // `tls` may be null for plain HTTP; it must outlive this.
-    Connections(ConnectionLimits limits, SSL_CTX* tls, Serve serve, Log log, Note note);
+    // `tls` may be null for plain HTTP.
+    Connections(ConnectionLimits limits, SSL_CTX* tls, Serve serve, Log log, Note note,
+                TrustedProxies proxies = {});
     ~Connections();
     Connections(const Connections&) = delete;
     Connections& operator=(const Connections&) = delete;
 
     void start();
+    // New connections shake hands with `tls` from now on; those open keep the one they began with. Any
+    // thread; takes a reference of its own.
+    void replaceTls(SSL_CTX* tls);
     // Takes over an accepted socket; any thread.
     void add(int fd);
     // Closes every connection and ends the threads; any thread, more than once.
@@ -97,6 +105,10 @@ class Connections {
     void admit(int fd);
     bool makeRoom(AddressShare& share);
     void activate(ConnectionState& c, Clock::time_point now);
+    bool seat(ConnectionState& c, std::size_t headEnd, Clock::time_point now);
+    void goHome(ConnectionState& c);
+    AddressShare& share(const std::string& key);
+    void dispatch(ConnectionState& c);
     void press(AddressShare& share);
     void balance(AddressShare& share, Clock::time_point now);
     ConnectionState* stalled(AddressShare& share, Clock::time_point now);
@@ -120,10 +132,11 @@ class Connections {
     void wake();
 
     ConnectionLimits limits_;
-    SSL_CTX* tls_;
+    SSL_CTX* tls_;  // a reference of its own, the reactor's
     Serve serve_;
     Log log_;
     Note note_;
+    TrustedProxies proxies_;
 
     int epoll_ = -1;
     int wakeup_ = -1;
@@ -136,6 +149,7 @@ class Connections {
     std::condition_variable jobReady_;
     std::vector<int> accepted_;
     std::deque<ConnectionState*> jobs_;
+    SSL_CTX* nextTls_ = nullptr;  // for the reactor to take up
     std::vector<ConnectionState*> done_;
     bool stopping_ = false;
 

@@ -2,10 +2,14 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace brumelka::server {
@@ -17,7 +21,8 @@ constexpr auto kWaitAtEnd = std::chrono::seconds(1);
 
 }  // namespace
 
-LogQueue::LogQueue(int fd, std::size_t maxQueued) : fd_(fd), maxQueued_(maxQueued) {
+LogQueue::LogQueue(int fd, std::size_t maxQueued, bool stamped)
+    : fd_(fd), maxQueued_(maxQueued), stamped_(stamped) {
     thread_ = std::thread([this] { run(); });
 }
 
@@ -30,7 +35,30 @@ LogQueue::~LogQueue() {
     thread_.join();
 }
 
+std::string LogQueue::timestamp() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm utc{};
+    gmtime_r(&now.tv_sec, &utc);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03ldZ ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, now.tv_nsec / 1'000'000);
+    return text;
+}
+
+bool LogQueue::isJournal(int fd) {
+    const char* stream = std::getenv("JOURNAL_STREAM");
+    struct stat st {};
+    if (!stream || fstat(fd, &st) != 0) return false;
+    unsigned long long device = 0, inode = 0;
+    char end = 0;
+    return std::sscanf(stream, "%llu:%llu%c", &device, &inode, &end) == 2 && device == st.st_dev &&
+           inode == st.st_ino;
+}
+
 void LogQueue::write(std::string line) {
+    // Stamped as it is logged, not as it is written: a slow stderr must not move the times.
+    if (stamped_) line.insert(0, timestamp());
     {
         std::lock_guard lock(mutex_);
         if (queued_ + line.size() > maxQueued_) {
@@ -91,7 +119,8 @@ void LogQueue::run() {
         }
         std::string text;
         if (dropped > 0) {
-            text = "log: " + std::to_string(dropped) + " lines dropped, stderr was not being read\n";
+            text = (stamped_ ? timestamp() : std::string()) + "log: " + std::to_string(dropped) +
+                   " lines dropped, stderr was not being read\n";
         }
         for (const std::string& line : batch) text += line;
         const bool written = broken_ || put(text);

@@ -44,6 +44,27 @@ std::size_t connectionsWithinFileLimit(std::size_t wanted) {
     return std::min<std::size_t>(wanted, static_cast<std::size_t>(room));
 }
 
+// Null when the certificate, its chain or the key cannot be read, or when they do not belong together.
+SSL_CTX* loadTls(const std::string& certFile, const std::string& keyFile) {
+    SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+    const bool loaded = ctx && SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION) == 1 &&
+                        SSL_CTX_use_certificate_chain_file(ctx, certFile.c_str()) == 1 &&
+                        SSL_CTX_use_PrivateKey_file(ctx, keyFile.c_str(), SSL_FILETYPE_PEM) == 1 &&
+                        SSL_CTX_check_private_key(ctx) == 1;
+    ERR_clear_error();
+    if (!loaded) {
+        SSL_CTX_free(ctx);
+        return nullptr;
+    }
+    SSL_CTX_set_options(ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION);
+    SSL_CTX_set_read_ahead(ctx, 1);
+    return ctx;
+}
+
+std::string cannotLoad(const std::string& certFile, const std::string& keyFile) {
+    return "cannot load the certificate " + certFile + " with the key " + keyFile;
+}
+
 }  // namespace
 
 // The library parses and routes; accepting is its own too, but every accepted socket goes straight to the
@@ -90,23 +111,19 @@ struct MessagesServer::TlsContext {
 };
 
 MessagesServer::MessagesServer(MessageStore& store, ServerOptions options)
-    : store_(store), options_(std::move(options)), origins_(options_.allowedOrigins) {
+    : MessagesServer(std::move(options)) {
+    useStore(store);
+}
+
+MessagesServer::MessagesServer(ServerOptions options)
+    : options_(std::move(options)),
+      log_(2, LogQueue::kMaxQueued, options_.logTimestamps),
+      origins_(options_.allowedOrigins) {
+    TrustedProxies proxies(options_.trustedProxies, options_.realIpHeader);
     if (options_.tls) {
         tls_ = std::make_unique<TlsContext>();
-        tls_->ctx = SSL_CTX_new(TLS_server_method());
-        SSL_CTX* ctx = tls_->ctx;
-        const bool loaded =
-            ctx && SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION) == 1 &&
-            SSL_CTX_use_certificate_chain_file(ctx, options_.certFile.c_str()) == 1 &&
-            SSL_CTX_use_PrivateKey_file(ctx, options_.keyFile.c_str(), SSL_FILETYPE_PEM) == 1 &&
-            SSL_CTX_check_private_key(ctx) == 1;
-        ERR_clear_error();
-        if (!loaded) {
-            throw std::runtime_error("cannot load the certificate " + options_.certFile + " with the key " +
-                                     options_.keyFile);
-        }
-        SSL_CTX_set_options(ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION);
-        SSL_CTX_set_read_ahead(ctx, 1);
+        tls_->ctx = loadTls(options_.certFile, options_.keyFile);
+        if (!tls_->ctx) throw std::runtime_error(cannotLoad(options_.certFile, options_.keyFile));
     }
     ConnectionLimits limits = options_.connections;
 
@@ -119,7 +136,7 @@ MessagesServer::MessagesServer(MessageStore& store, ServerOptions options)
         [this](const std::string& method, const std::string& target, int status) {
             log_.write(requestLine(method, target, status));
         },
-        [this](std::string line) { log_.write(std::move(line)); });
+        [this](std::string line) { log_.write(std::move(line)); }, std::move(proxies));
     http_ = std::make_unique<Endpoint>(*connections_);
     routes();
 }
@@ -129,8 +146,30 @@ MessagesServer::~MessagesServer() {
     connections_->stop();
 }
 
+void MessagesServer::useStore(MessageStore& store) {
+    store_ = &store;
+}
+
+bool MessagesServer::reloadCertificate() {
+    if (!tls_) {
+        log_.write("certificate: none to reload over plain HTTP\n");
+        return false;
+    }
+    SSL_CTX* ctx = loadTls(options_.certFile, options_.keyFile);
+    if (!ctx) {
+        log_.write("certificate not reloaded, serving the one before: " +
+                   cannotLoad(options_.certFile, options_.keyFile) + "\n");
+        return false;
+    }
+    connections_->replaceTls(ctx);
+    SSL_CTX_free(tls_->ctx);
+    tls_->ctx = ctx;
+    log_.write("certificate reloaded from " + options_.certFile + "\n");
+    return true;
+}
+
 std::string MessagesServer::reply(const std::string& app) {
-    const std::vector<StoredMessage> rows = store_.messagesFor(app);
+    const std::vector<StoredMessage> rows = store_->messagesFor(app);
     std::vector<Message> fit;
     fit.reserve(rows.size());
     for (const StoredMessage& row : rows) {
@@ -257,6 +296,7 @@ int MessagesServer::bind() {
 }
 
 bool MessagesServer::run() {
+    if (!store_) throw std::logic_error("MessagesServer::run() before useStore()");
     phase_ = 1;
     const bool ok = stopRequested_ || http_->listen_after_bind();
     phase_ = 2;

@@ -13,6 +13,7 @@
 #include "CrossOrigin.h"
 #include "LogQueue.h"
 #include "ReplyFormat.h"
+#include "TrustedProxies.h"
 
 namespace brumelka::server {
 
@@ -31,6 +32,12 @@ struct ServerOptions {
     // The pages (scheme://host[:port]) whose scripts may read the replies, as the web build's page does;
     // none: no CORS headers at all.
     std::vector<std::string> allowedOrigins;
+    // Reverse proxies (addresses or blocks) whose forwarding header names the client a request counts
+    // against; none: every request counts as its peer's, whatever it says.
+    std::vector<std::string> trustedProxies;
+    TrustedProxies::Header realIpHeader = TrustedProxies::Header::ForwardedFor;
+    // Off where stderr is the journal, which stamps each line itself.
+    bool logTimestamps = true;
 };
 
 // Answers the game's news request at POST /register.php. Requests are read whole by the connection loop and
@@ -41,16 +48,24 @@ class MessagesServer {
     static constexpr const char* kPart = "getMessages";
 
     // Throws std::runtime_error when the certificate or key cannot be loaded, std::invalid_argument for an
-    // allowed origin that is not one.
+    // allowed origin or a trusted proxy that is not one.
     MessagesServer(MessageStore& store, ServerOptions options);
+    // Without its store yet, for a server that binds as root and opens its database only as its own user.
+    explicit MessagesServer(ServerOptions options);
     ~MessagesServer();
     MessagesServer(const MessagesServer&) = delete;
     MessagesServer& operator=(const MessagesServer&) = delete;
 
     // Returns the port now listening; throws std::runtime_error when the address cannot be bound.
     int bind();
+    // Before run(); the store must outlive the server.
+    void useStore(MessageStore& store);
     // Serves until stop(); returns false when serving failed.
     bool run();
+    // Reads the certificate and key again from their files (a renewed certificate): connections opened from
+    // now on get them, open ones go on with the ones before. When they cannot be loaded the server goes on
+    // with the ones before; the log says which. Any thread but one at a time.
+    bool reloadCertificate();
     // Safe from any thread, before, during or after run().
     void stop();
 
@@ -63,7 +78,7 @@ class MessagesServer {
     void routes();
     std::string reply(const std::string& app);
 
-    MessageStore& store_;
+    MessageStore* store_ = nullptr;
     ServerOptions options_;
     LogQueue log_;  // first in, last out: the connections log into it until they end
     CrossOrigin origins_;

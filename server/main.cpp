@@ -1,10 +1,15 @@
 // brumelka-messages: the endpoint that answers the game's news request, and the commands that fill it.
+#include <grp.h>
 #include <pthread.h>
+#include <pwd.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <map>
@@ -16,6 +21,7 @@
 #include <vector>
 
 #include "CrossOrigin.h"
+#include "LogQueue.h"
 #include "MessageStore.h"
 #include "MessagesServer.h"
 
@@ -25,14 +31,19 @@ namespace {
 constexpr const char* kUsage =
     "usage:\n"
     "  brumelka-messages serve --db FILE --cert PEM --key PEM [--port N] [--host ADDRESS]\n"
-    "                          [--allow-origin ORIGIN]...\n"
-    "  brumelka-messages serve --db FILE --http [--port N] [--host ADDRESS]   (plain HTTP, for tests only)\n"
+    "                          [--allow-origin ORIGIN]... [--trusted-proxy ADDRESS[/BITS]]...\n"
+    "                          [--real-ip-header X-Forwarded-For|X-Real-IP] [--user NAME]\n"
+    "  brumelka-messages serve --db FILE --http [...]   (plain HTTP, for tests only)\n"
     "  brumelka-messages add --db FILE --app NAME --title T --text X [--link URL] [--label L]\n"
     "  brumelka-messages list --db FILE [--app NAME]\n"
     "  brumelka-messages remove --db FILE --id N\n"
     "The host defaults to 127.0.0.1 and the port to 8443 (8080 with --http); port 0 picks a free one.\n"
     "--allow-origin lets the scripts of one page (scheme://host[:port]) read the replies; give it once a "
-    "page.\n";
+    "page.\n"
+    "--trusted-proxy names a reverse proxy whose forwarding header (--real-ip-header, X-Forwarded-For "
+    "unless\n"
+    "told) gives the client's address; give it once a proxy or block. --user: started as root, the server\n"
+    "binds and reads its certificate, then runs as that user. SIGHUP reloads the certificate.\n";
 
 // A mistake in how the command was called, as opposed to one in what it was asked to store.
 struct UsageError : std::runtime_error {
@@ -109,6 +120,30 @@ std::string escaped(const std::string& s) {
     return out;
 }
 
+struct Account {
+    uid_t uid;
+    gid_t gid;
+};
+
+Account account(const std::string& name) {
+    std::vector<char> buffer(16 * 1024);
+    passwd entry{};
+    passwd* found = nullptr;
+    const int rc = getpwnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found);
+    if (rc != 0 || !found) throw UsageError("--user: no user " + name);
+    if (found->pw_uid == 0) throw UsageError("--user: name a user other than root");
+    return {found->pw_uid, found->pw_gid};
+}
+
+// Root is for binding a port under 1024 and reading a key only root may read; the rest, the database
+// included, runs as the server's own user, with its groups and no way back.
+void becomeUser(const std::string& name, const Account& user) {
+    if (initgroups(name.c_str(), user.gid) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0) {
+        throw std::runtime_error("cannot become the user " + name + ": " + std::strerror(errno));
+    }
+    if (setuid(0) == 0 || geteuid() == 0) throw std::runtime_error("could become root again after " + name);
+}
+
 int serve(const Arguments& args) {
     ServerOptions options;
     options.tls = !args.has("--http");
@@ -128,22 +163,52 @@ int serve(const Arguments& args) {
             throw UsageError(std::string("--allow-origin: ") + e.what());
         }
     }
+    options.trustedProxies = args.all("--trusted-proxy");
+    if (auto header = args.get("--real-ip-header")) {
+        if (options.trustedProxies.empty()) throw UsageError("--real-ip-header needs --trusted-proxy");
+        if (*header == "X-Forwarded-For") {
+            options.realIpHeader = TrustedProxies::Header::ForwardedFor;
+        } else if (*header == "X-Real-IP") {
+            options.realIpHeader = TrustedProxies::Header::RealIp;
+        } else {
+            throw UsageError("--real-ip-header must be X-Forwarded-For or X-Real-IP");
+        }
+    }
+    try {
+        TrustedProxies check(options.trustedProxies, options.realIpHeader);
+    } catch (const std::invalid_argument& e) {
+        throw UsageError(std::string("--trusted-proxy: ") + e.what());
+    }
+    std::optional<Account> user;
+    const auto userName = args.get("--user");
+    if (userName) {
+        user = account(*userName);
+        if (geteuid() != 0 && geteuid() != user->uid) {
+            throw UsageError("--user " + *userName + " needs the server started as root");
+        }
+    }
+    options.logTimestamps = !LogQueue::isJournal(STDERR_FILENO);
 
-    // Signals go to one thread that stops the server, so no handler runs inside the library's code.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // Signals go to one thread that stops the server or reloads its certificate, so no handler runs inside
+    // the library's code.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     // A client that hangs up mid-reply must not end the process.
     signal(SIGPIPE, SIG_IGN);
 
-    MessageStore store(args.required("--db"));
-    MessagesServer server(store, options);
+    MessagesServer server(options);
     const int port = server.bind();
-    std::thread stopper([&server, stopSignals] {
+    if (user && geteuid() == 0) becomeUser(*userName, *user);
+    // Opened as the user that serves, so that a database it creates is that user's.
+    MessageStore store(args.required("--db"));
+    server.useStore(store);
+    std::thread stopper([&server, signals] {
         int signal = 0;
-        sigwait(&stopSignals, &signal);
+        while (sigwait(&signals, &signal) == 0 && signal == SIGHUP) server.reloadCertificate();
         server.stop();
     });
     server.log(std::string("listening on ") + (options.tls ? "https" : "http") + "://" + options.host + ":" +
@@ -153,6 +218,16 @@ int serve(const Arguments& args) {
         for (const std::string& origin : options.allowedOrigins) pages += (pages.empty() ? "" : " ") + origin;
         server.log("pages that may read the replies: " + pages + "\n");
     }
+    if (!options.trustedProxies.empty()) {
+        std::string proxies;
+        for (const std::string& proxy : options.trustedProxies)
+            proxies += (proxies.empty() ? "" : " ") + proxy;
+        server.log(
+            "trusted proxies: " + proxies + ", the client named by " +
+            (options.realIpHeader == TrustedProxies::Header::RealIp ? "X-Real-IP" : "X-Forwarded-For") +
+            "\n");
+    }
+    if (geteuid() == 0) server.log("serving as root: --user names the user to serve as once bound\n");
     const bool served = server.run();
     // The stopper may still be inside stop(), or still waiting when serving failed: it ends before the
     // server.
@@ -198,8 +273,9 @@ int run(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     try {
         if (command == "serve")
-            return serve(Arguments(argc, argv, {"--db", "--cert", "--key", "--port", "--host"}, {"--http"},
-                                   {"--allow-origin"}));
+            return serve(Arguments(
+                argc, argv, {"--db", "--cert", "--key", "--port", "--host", "--real-ip-header", "--user"},
+                {"--http"}, {"--allow-origin", "--trusted-proxy"}));
         if (command == "add") {
             return add(
                 Arguments(argc, argv, {"--db", "--app", "--title", "--text", "--link", "--label"}, {}));

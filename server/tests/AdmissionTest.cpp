@@ -31,13 +31,14 @@ constexpr const char* kNews = "Nowa plansza;Zagraj!;null;null";
 
 class AdmissionTest : public testing::Test {
   protected:
-    void start(ConnectionLimits limits) {
+    void start(ConnectionLimits limits, std::vector<std::string> trustedProxies = {}) {
         store = std::make_unique<MessageStore>(dir.file("messages.db"));
         store->add("Brumelka", {"Nowa plansza", "Zagraj!"});
         ServerOptions options;
         options.tls = false;
         options.port = 0;
         options.connections = limits;
+        options.trustedProxies = std::move(trustedProxies);
         server = std::make_unique<MessagesServer>(*store, options);
         port = server->bind();
         thread = std::thread([this] { server->run(); });
@@ -146,6 +147,66 @@ TEST_F(AdmissionTest, AFullServerMakesRoomAtTheAddressThatHoldsMost) {
     EXPECT_TRUE(more.closedByServer(5000)) << "the address that holds the most is refused";
     ASSERT_TRUE(neighbour.send("\r\n" + kBody));
     expectNews(neighbour.readReply(), "");
+}
+
+std::string forwarded(const std::string& forwardedFor) {
+    return kHead + "X-Forwarded-For: " + forwardedFor + "\r\n\r\n" + kBody;
+}
+
+// Behind a reverse proxy every connection comes from the proxy: its connections are not capped as one
+// address's, and each request it forwards takes a slot of the client its header names, in that client's turn
+// with the client's own connections. Its connection is not closed to make way, as it is not the client's.
+TEST_F(AdmissionTest, ATrustedProxysRequestsCountAgainstTheClientsTheyAreFor) {
+    ConnectionLimits limits;
+    limits.perAddress = 2;
+    limits.stallAfter = std::chrono::minutes(1);
+    start(limits, {"127.0.0.5"});
+
+    std::vector<std::unique_ptr<RawClient>> proxy;
+    for (int i = 0; i < 6; ++i) {
+        proxy.push_back(std::make_unique<RawClient>(port, "127.0.0.5"));
+        ASSERT_TRUE(proxy.back()->send(forwarded("203.0.113." + std::to_string(i))));
+    }
+    for (auto& c : proxy) expectNews(c->readReply(), "");
+
+    // Both slots of one client held by its own connections, each with its request half sent.
+    RawClient first(port, "127.0.2.1"), second(port, "127.0.2.1");
+    ASSERT_TRUE(first.send(kHead));
+    ASSERT_TRUE(second.send(kHead));
+    settle();
+    ASSERT_TRUE(proxy[0]->send(forwarded("127.0.2.1")));
+    // A client's made-up address on the left changes nothing: the proxy appended the one it saw.
+    ASSERT_TRUE(proxy[1]->send(forwarded("127.0.2.1, 203.0.113.9")));
+    expectNews(proxy[1]->readReply(), "");
+    settle();
+    EXPECT_TRUE(proxy[0]->quiet()) << "a request for a client whose slots are taken waits its turn";
+
+    ASSERT_TRUE(first.send("\r\n" + kBody));
+    expectNews(first.readReply(), "close");  // the client's own gives way, as to any of its connections
+    expectNews(proxy[0]->readReply(), "");
+    ASSERT_TRUE(proxy[0]->send(forwarded("127.0.2.1")));
+    expectNews(proxy[0]->readReply(), "");  // the slot went back with the reply
+    ASSERT_TRUE(second.send("\r\n" + kBody));
+    expectNews(second.readReply(), "");
+}
+
+// Anyone else's forwarding header is only text: its connections count as its own address's.
+TEST_F(AdmissionTest, AForwardingHeaderFromAnyoneElseIsIgnored) {
+    ConnectionLimits limits;
+    limits.perAddress = 2;
+    limits.stallAfter = std::chrono::minutes(1);
+    start(limits, {"127.0.0.5"});
+
+    RawClient first(port, "127.0.3.1"), second(port, "127.0.3.1");
+    ASSERT_TRUE(first.send(kHead));
+    ASSERT_TRUE(second.send(kHead));
+    RawClient spoofing(port, "127.0.3.1");
+    ASSERT_TRUE(spoofing.send(forwarded("203.0.113.1")));
+    settle();
+    EXPECT_TRUE(spoofing.quiet()) << "an untrusted peer got a slot of the address it named";
+    ASSERT_TRUE(first.send("\r\n" + kBody));
+    expectNews(first.readReply(), "close");
+    expectNews(spoofing.readReply(), "");
 }
 
 }  // namespace

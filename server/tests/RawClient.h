@@ -101,6 +101,12 @@ class RawClient {
         return false;
     }
 
+    // Whether nothing has come from the server (no reply, no close) so far.
+    bool quiet() {
+        pollfd p{fd_, POLLIN, 0};
+        return pending_.empty() && ::poll(&p, 1, 0) == 0;
+    }
+
     static int status(const std::string& reply) {
         return reply.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(reply.c_str() + 9) : 0;
     }

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The admin commands as an operator meets them: refusals name the field and store nothing, exit statuses hold.
-#   cli.sh BRUMELKA_MESSAGES
+#   cli.sh BRUMELKA_MESSAGES [OPENSSL]
 set -uo pipefail
-bin=${1:?usage: cli.sh BRUMELKA_MESSAGES}
+bin=${1:?usage: cli.sh BRUMELKA_MESSAGES [OPENSSL]}
+openssl=${2:-openssl}
+# Every line the server logs starts with the time, in UTC to the millisecond.
+stamp='[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3}Z '
 work=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
@@ -69,7 +72,7 @@ expect 2 "--allow-origin needs a value" -- serve --db "$db" --http --port 0 --al
 pid=$!
 port=
 for _ in $(seq 100); do
-    port=$(sed -n 's|^listening on http://127.0.0.1:\([0-9]*\)/register.php$|\1|p' "$work/serve.log")
+    port=$(sed -nE "s|^${stamp}listening on http://127.0.0.1:([0-9]*)/register.php$|\1|p" "$work/serve.log")
     [ -n "$port" ] && break
     sleep 0.1
 done
@@ -91,7 +94,7 @@ else
     head -1 "$work/reply" | grep -q '^HTTP/1.1 403 ' || fail "a foreign page's preflight: $(cat "$work/reply")"
     ! grep -qi '^access-control-' "$work/reply" || fail "a foreign page got CORS headers: $(cat "$work/reply")"
     # Written before the first request is taken.
-    grep -qx 'pages that may read the replies: https://brumelka.pl http://localhost:8000' "$work/serve.log" ||
+    grep -qxE "${stamp}pages that may read the replies: https://brumelka\.pl http://localhost:8000" "$work/serve.log" ||
         fail "serve did not name the allowed pages: $(cat "$work/serve.log")"
 fi
 kill "$pid" 2>/dev/null

@@ -37,7 +37,7 @@ pid=$!
 
 url=
 for _ in $(seq 100); do
-    url=$(sed -n 's/^listening on //p' "$work/server.log")
+    url=$(sed -n 's/^[^ ]* listening on //p' "$work/server.log")
     [ -n "$url" ] && break
     kill -0 "$pid" 2>/dev/null || fail "server did not start: $(cat "$work/server.log")"
     sleep 0.1

@@ -29,7 +29,7 @@ exec 3<>"$work/stderr"  # held open here and read only when the script says so
 "$bin" serve --db "$db" --http --port 0 2>"$work/stderr" &
 pid=$!
 read -r -t 10 first <&3 || fail "the server wrote no first line"
-url=${first#listening on }
+url=${first#* listening on }
 
 # load DURATION: wrk against the server; every request answered and right
 load() {
@@ -48,9 +48,9 @@ load 3s
 [ "$requests" -ge 10000 ] || fail "$requests requests with stderr unread, fewer than 10000"
 
 timeout 1 cat <&3 >"$work/drained" || true
-grep -qE '^log: [0-9]+ lines dropped, stderr was not being read$' "$work/drained" ||
+grep -qE '^[0-9T:.Z-]+ log: [0-9]+ lines dropped, stderr was not being read$' "$work/drained" ||
     fail "the log did not count the lines it dropped: $(head -3 "$work/drained")"
-grep -m1 '^log: ' "$work/drained"
+grep -m1 ' log: ' "$work/drained"
 
 load 1s
 kill -TERM "$pid"
