@@ -66,20 +66,6 @@ struct WindowState {
 };
 
 #if !defined(__EMSCRIPTEN__)
-// The program's folder under the user's XDG folder (XDG_CONFIG_HOME or ~/.config...); empty without a home.
-std::filesystem::path UserFolder(const char* xdgVariable, const char* fallback) {
-    namespace fs = std::filesystem;
-    fs::path base;
-    if (const char* x = std::getenv(xdgVariable); x && *x == '/') {
-        base = x;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        base = fs::path(home) / fallback;
-    } else {
-        return {};
-    }
-    return base / "brumelka";
-}
-
 nlohmann::json ReadUserJson(const std::filesystem::path& file) {
     std::ifstream in(file);
     if (!in) return nlohmann::json::object();
@@ -88,7 +74,7 @@ nlohmann::json ReadUserJson(const std::filesystem::path& file) {
 }
 
 std::filesystem::path WindowStateFile() {
-    auto dir = UserFolder("XDG_CONFIG_HOME", ".config");
+    auto dir = platform::UserFolder(platform::UserFiles::Config);
     return dir.empty() ? dir : dir / "window.json";
 }
 
@@ -127,7 +113,7 @@ void WriteWindowState(const WindowState& w) {
 
 // The user's settings the command line does not override.
 void ReadSettings(AppOptions& o) {
-    const auto dir = UserFolder("XDG_CONFIG_HOME", ".config");
+    const auto dir = platform::UserFolder(platform::UserFiles::Config);
     if (dir.empty()) return;
     const nlohmann::json j = ReadUserJson(dir / "settings.json");
     if (auto k = j.find("kiosk"); k != j.end() && k->is_boolean() && k->get<bool>()) o.kiosk = true;
@@ -182,7 +168,7 @@ void LogThroughCerr(void*, int, SDL_LogPriority, const char* message) {
 class WindowLog {
   public:
     WindowLog() {
-        const auto dir = UserFolder("XDG_STATE_HOME", ".local/state");
+        const auto dir = platform::UserFolder(platform::UserFiles::State);
         if (dir.empty()) return;
         tee_.emplace(std::cerr.rdbuf(), dir / "brumelka.log");
         saved_ = std::cerr.rdbuf(&*tee_);

@@ -116,8 +116,26 @@ Clip Assets::GetClip(const std::string& path) {
     if (path.empty()) return nullptr;
     if (auto live = clips_[path].lock()) return live;
     auto made = std::make_shared<ClipAsset>(*this, path);
+    if (auto own = ownClips_.find(path); own != ownClips_.end()) made->own_ = own->second;
     clips_[path] = made;
     return made;
+}
+
+Clip Assets::MadeClip(const std::string& name, std::vector<Sint16> samples) {
+    auto made = std::make_shared<ClipAsset>(*this, name);
+    made->samples_ = std::move(samples);
+    made->decoded_ = true;
+    made->failed_ = made->samples_.empty();
+    return made;
+}
+
+void Assets::SetOwnClip(const std::string& path, const std::string& file) {
+    if (file.empty())
+        ownClips_.erase(path);
+    else
+        ownClips_[path] = file;
+    if (auto it = clips_.find(path); it != clips_.end())
+        if (auto live = it->second.lock()) live->Reset(file);
 }
 
 TTF_Font* Assets::GetFont(const std::string& path, int pixelSize) {
@@ -257,8 +275,42 @@ ClipAsset::~ClipAsset() {
     decoding_.Wait();  // the converter is SDL's: done before SDL shuts down
 }
 
+void ClipAsset::Reset(const std::string& own) {
+    decoding_.Cancel(nullptr);
+    decoding_.Wait();
+    if (!samples_.empty()) retired_.push_back(std::move(samples_));
+    samples_.clear();
+    problem_.clear();
+    own_ = own;
+    ownUsed_.clear();
+    ownFailed_ = false;
+    decoded_ = failed_ = false;
+}
+
+std::vector<Sint16> ClipAsset::DecodeOwn(std::string& why) const {
+    std::vector<unsigned char> bytes;
+    if (!ReadContentFile(own_, ContentKind::Recording, bytes, why)) return {};
+    if (!(why = RecordingProblem(bytes)).empty()) return {};
+    std::vector<Sint16> samples = DecodeRecording(bytes, why);
+    if (samples.empty() && why.empty()) why = "holds no sound";
+    return samples;
+}
+
 void ClipAsset::Preload() {
     if (decoded_ || decoding_.valid()) return;
+    if (!own_.empty() && !ownFailed_) {
+        // Her recordings are few and short: decoded now, and the built file is the fallback.
+        std::string why;
+        samples_ = DecodeOwn(why);
+        if (!samples_.empty()) {
+            decoded_ = true;
+            ownUsed_ = own_;
+            return;
+        }
+        ownFailed_ = true;
+        assets_->ReportFault(own_ + ": own recording for " + path_ + ": " + why + "; the built one plays");
+        if (assets_->onOwnClipBroken) assets_->onOwnClipBroken(path_, own_, why);
+    }
     std::vector<unsigned char> bytes;
     if (!assets_->Read(path_, ContentKind::Recording, bytes, problem_) ||
         !(problem_ = RecordingProblem(bytes)).empty()) {
@@ -285,6 +337,10 @@ void ClipAsset::Preload() {
 
 const std::vector<Sint16>* ClipAsset::Samples() {
     if (decoded_) return failed_ ? nullptr : &samples_;
+    if (!own_.empty() && !ownFailed_ && !decoding_.valid()) {
+        Preload();
+        if (decoded_) return &samples_;
+    }
     decoded_ = true;
     if (decoding_.valid()) {
         samples_ = decoding_.Get();

@@ -65,10 +65,22 @@ class ClipAsset {
     const std::vector<Sint16>* Samples();
     // Decodes ahead of the first play, on a worker thread; a missing file is reported at once.
     void Preload();
+    // The user's own recording that these samples come from instead of the built file, or empty.
+    const std::string& ownFile() const { return ownUsed_; }
 
   private:
+    friend class Assets;
+    // Decodes again on next use, from `own` when it is not empty (the user's recording changed). Samples
+    // that were handed out stay valid while the asset lives: the sound device may still be reading them.
+    void Reset(const std::string& own);
+    // The user's recording's samples, or empty when it cannot be played (reported; the built file is used).
+    std::vector<Sint16> DecodeOwn(std::string& why) const;
     Assets* assets_;
     std::string path_;
+    std::string own_;      // the user's recording to try first
+    std::string ownUsed_;  // set once it decoded
+    std::vector<std::vector<Sint16>> retired_;
+    bool ownFailed_ = false;
     std::vector<Sint16> samples_;
     Decoding<std::vector<Sint16>> decoding_;
     std::mutex problemMutex_;
@@ -141,6 +153,16 @@ class Assets {
 
     Sprite GetSprite(const std::string& path);  // "" or null gives none
     Clip GetClip(const std::string& path);
+    // A recording made in memory (the user's voice before she keeps it), under a name for the sound log.
+    Clip MadeClip(const std::string& name, std::vector<Sint16> samples);
+
+    // The user's own recordings: a clip path plays the file `file` (a full path outside the content folder)
+    // instead of the built one, on every screen, from its next play; an empty file brings the built one
+    // back.
+    void SetOwnClip(const std::string& path, const std::string& file);
+    const std::map<std::string, std::string>& ownClips() const { return ownClips_; }
+    // An own recording that cannot be played (its clip path, its file, why), once; the built one plays.
+    std::function<void(const std::string&, const std::string&, const std::string&)> onOwnClipBroken;
     TTF_Font* GetFont(const std::string& path, int pixelSize);
     // Closes every font (they are opened again when asked for): the sizes a screen laid its texts out at
     // are seldom those of the next, and each keeps its own glyph cache.
@@ -184,6 +206,7 @@ class Assets {
     std::string root_;
     std::map<std::string, std::weak_ptr<SpriteAsset>> sprites_;
     std::map<std::string, std::weak_ptr<ClipAsset>> clips_;
+    std::map<std::string, std::string> ownClips_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::map<std::pair<std::type_index, std::string>, std::weak_ptr<const void>> records_;
     std::shared_ptr<class Prefetch> prefetch_ = std::make_shared<class Prefetch>();

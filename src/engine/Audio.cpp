@@ -46,15 +46,21 @@ void Audio::Fill(void* self, Uint8* stream, int len) {
     auto* out = reinterpret_cast<Sint16*>(stream);
     size_t want = static_cast<size_t>(len) / sizeof(Sint16);
     size_t n = a->samples_ ? std::min(want, a->length_ - a->position_) : 0;
-    if (n) std::memcpy(out, a->samples_ + a->position_, n * sizeof(Sint16));
+    if (n && a->volume_ >= 1) {
+        std::memcpy(out, a->samples_ + a->position_, n * sizeof(Sint16));
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = static_cast<Sint16>(static_cast<float>(a->samples_[a->position_ + i]) * a->volume_);
+    }
     a->position_ += n;
     std::memset(out + n, 0, (want - n) * sizeof(Sint16));
 }
 
 bool Audio::Play(const Clip& clip, uint64_t frame, double now, Kind kind) {
     if (kind == Kind::Prompt && (frame == askedFrame_ || now < askedUntil_)) return false;
-    log_.push_back(Played{frame, clip ? std::optional<std::string>(clip->path()) : std::nullopt});
     const std::vector<Sint16>* s = clip ? clip->Samples() : nullptr;
+    log_.push_back(Played{frame, clip ? std::optional<std::string>(clip->path()) : std::nullopt,
+                          clip ? clip->ownFile() : std::string()});
     if (kind == Kind::Asked) {
         askedFrame_ = frame;
         askedUntil_ = now + (s ? static_cast<double>(s->size()) / kAudioRate : 0);
@@ -73,6 +79,17 @@ bool Audio::Play(const Clip& clip, uint64_t frame, double now, Kind kind) {
     current_ = clip;
     SDL_UnlockAudioDevice(device_);
     return true;
+}
+
+void Audio::SetVolume(float volume) {
+    volume = std::clamp(volume, 0.0f, 1.0f);
+    if (!device_) {
+        volume_ = volume;
+        return;
+    }
+    SDL_LockAudioDevice(device_);
+    volume_ = volume;
+    SDL_UnlockAudioDevice(device_);
 }
 
 bool Audio::playing() const {

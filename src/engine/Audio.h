@@ -20,6 +20,7 @@ class Audio {
     struct Played {
         uint64_t frame;
         std::optional<std::string> clip;
+        std::string own;  // the user's recording that played instead of the built clip, or empty
     };
     Audio() = default;
     Audio(const Audio&) = delete;
@@ -32,6 +33,9 @@ class Audio {
     bool Play(const Clip& clip, uint64_t frame, double now = 0, Kind kind = Kind::Asked);
     const std::vector<Played>& log() const { return log_; }
     bool playing() const;
+    // 0 (silent) to 1 (as recorded); taken by the next buffer the device asks for.
+    void SetVolume(float volume);
+    float volume() const { return volume_; }
 
   private:
     static void Fill(void* self, Uint8* stream, int len);
@@ -41,6 +45,7 @@ class Audio {
     // Read by the device's thread, under its lock.
     const Sint16* samples_ = nullptr;
     size_t length_ = 0, position_ = 0;
+    float volume_ = 1;
     std::vector<Played> log_;
     // The game time the last clip the child asked for ends, and the frame it started in.
     double askedUntil_ = -1;

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "Codecs.h"
+#include "ContentFile.h"
 #include "Reflect.h"
 #include "Renderer.h"
 #include "Widgets.h"
@@ -279,6 +280,19 @@ std::string Headless::Run(const std::string& raw) {
             Step();
         }
         Step();
+    } else if (cmd == "microphone") {
+        // microphone FILE: the recording (WAV or Ogg) the microphone hears from its next opening;
+        // microphone none: a machine without one.
+        std::string file = rest();
+        std::vector<Sint16> samples;
+        if (file != "none") {
+            std::vector<unsigned char> bytes;
+            std::string why;
+            if (!ReadContentFile(file, ContentKind::Recording, bytes, why)) return file + ": " + why;
+            samples = DecodeRecording(bytes, why);
+            if (samples.empty()) return file + ": " + (why.empty() ? "holds no sound" : why);
+        }
+        world_.microphone.Feed(std::move(samples));
     } else if (cmd == "quit") {
         quit_ = true;
     } else {
@@ -305,6 +319,8 @@ int RunScript(World& world, const AppOptions& o) {
         }
     } restore{previousInt, previousTerm};
     world.audio.Open();
+    // A run from a script hears only what the script feeds it (the `microphone` command).
+    if (!world.microphone.fed()) world.microphone.Feed({});
     world.Boot();
     Headless h(world, o.width, o.height, o.dt);
     h.drawFrames = o.drawFrames;

@@ -5,11 +5,11 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 #if defined(__linux__) && !defined(__ANDROID__)
 #include <malloc.h>
 #include <sys/stat.h>
-
-#include <cstdlib>
 #endif
 
 namespace eng::platform {
@@ -49,6 +49,27 @@ bool HasDisplay() {
     return true;
 #endif
 }
+
+std::filesystem::path UserFolder(UserFiles kind) {
+    namespace fs = std::filesystem;
+    const char* variable = kind == UserFiles::Config ? "XDG_CONFIG_HOME"
+                           : kind == UserFiles::Data ? "XDG_DATA_HOME"
+                                                     : "XDG_STATE_HOME";
+    const char* fallback = kind == UserFiles::Config ? ".config"
+                           : kind == UserFiles::Data ? ".local/share"
+                                                     : ".local/state";
+    fs::path base;
+    if (const char* x = std::getenv(variable); x && *x == '/') {
+        base = x;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        base = fs::path(home) / fallback;
+    } else {
+        return {};
+    }
+    return base / "brumelka";
+}
+
+void UserFilesChanged() {}
 
 bool CanQuit() {
     return true;

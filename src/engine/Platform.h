@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <string>
 
 struct SDL_Window;
@@ -56,6 +57,14 @@ void SoundIdle(bool idle);
 // The window follows the page it is drawn in (the browser): its size in pixels is the page's at the
 // device's pixel density, whatever the page does later. Nothing to do for a desktop window.
 void FollowPage(SDL_Window* window);
+
+// The program's folder for the user's files of a kind: on the desktop under the XDG folders
+// (~/.config/brumelka, ~/.local/share/brumelka, ~/.local/state/brumelka); in the browser in its persistent
+// storage. Empty where there is none (no home).
+enum class UserFiles { Config, Data, State };
+std::filesystem::path UserFolder(UserFiles kind);
+// The user's files changed: where storage needs telling (the browser's), they are written through.
+void UserFilesChanged();
 
 // The first frame is on screen (the page notes when, for its start-up figure).
 void FirstFrameShown();

@@ -15,6 +15,7 @@
 #include "Camera.h"
 #include "Http.h"
 #include "Input.h"
+#include "Microphone.h"
 #include "Object.h"
 #include "Physics.h"
 #include "Template.h"
@@ -33,6 +34,7 @@ class World {
     // ---- services ----
     Assets assets;
     Audio audio;
+    Microphone microphone;
     Input input;
     Http http;
     Physics physics;
@@ -67,6 +69,8 @@ class World {
     // controllers, without which no later screen works): a start scene without one is a fault. Set by the
     // program that plays the scenes, before Boot.
     std::vector<std::string> startSceneClasses;
+    // Once a scene's objects are made, before they start: the program may add its own to every screen.
+    std::function<void(World&, int)> onSceneBuilt;
     int sceneCount() const { return static_cast<int>(sceneFiles_.size()); }
     int sceneIndex() const { return sceneIndex_; }
     // The scene with that index replaces the current one at the end of this frame.

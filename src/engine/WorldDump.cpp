@@ -43,8 +43,11 @@ nlohmann::json DumpWorld(World& world_, float screenPoints) {
     });
     const Vec2 at = world_.camera.ScreenToWorld(world_.input.position().x, world_.input.position().y);
     json sounds = json::array();
-    for (auto& s : world_.audio.log())
-        sounds.push_back({{"frame", s.frame}, {"clip", s.clip ? json(*s.clip) : json(nullptr)}});
+    for (auto& s : world_.audio.log()) {
+        json played{{"frame", s.frame}, {"clip", s.clip ? json(*s.clip) : json(nullptr)}};
+        if (!s.own.empty()) played["own"] = s.own;
+        sounds.push_back(std::move(played));
+    }
     return {
         {"frame", world_.frame()},
         {"time", world_.time()},

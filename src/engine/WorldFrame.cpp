@@ -80,6 +80,7 @@ void World::Frame(float dt) {
     lastDt_ = dt;
     clock_.frame++;
     clock_.time += dt;
+    microphone.Advance(dt);
     // 1. input: the caller fed this frame's events; lay out so hit tests see where things are.
     LayoutPass();
     // 2. physics

@@ -146,6 +146,7 @@ void World::ShowScene(int index, const nlohmann::json& scene) {
                 [&](Component& c) { found |= name == c.ClassName() && !c.object()->PendingDestroy(); });
             if (!found) ReportFault(file + ": " + name + ": the start scene has no " + name);
         }
+    if (onSceneBuilt) CallSafely(file.c_str(), [&] { onSceneBuilt(*this, index); });
     RunStarts(true);
     PrefetchShownPictures();
 }

@@ -1,11 +1,15 @@
 #include "Registration.h"
 
+#include "AdultGate.h"
 #include "BtnGloskaMenu.h"
 #include "BtnMemoPrefab.h"
 #include "BtnSlowoPrefab.h"
+#include "ContentRecords/Gloski.h"
 #include "Draggable.h"
 #include "DraggableSpot.h"
+#include "Echo.h"
 #include "Managers/GameManager.h"
+#include "Managers/KacikManager.h"
 #include "Managers/MainMenuManager.h"
 #include "Managers/MemoManager.h"
 #include "Managers/MenuGloskiManager.h"
@@ -19,6 +23,8 @@
 #include "MenuBtn/BtnGloskaMainMenu.h"
 #include "MenuBtn/BtnMainMenu.h"
 #include "MenuBtn/BtnStartMenu.h"
+#include "OverlayControls.h"
+#include "RecordBar.h"
 #include "World.h"
 
 namespace brumelka {
@@ -49,6 +55,23 @@ void RegisterGameClasses() {
     ZwrotyManager::Register();
     Draggable::Register();
     DraggableSpot::Register();
+    AdultGate::Register();
+    KacikManager::Register();
+    RecordBar::Register();
+    EchoButton::Register();
+}
+
+// What the adult's corner adds to the game's own screens: the record bar on every game screen of the
+// phoneme she records for, the child's microphone on the boards that speak a model to repeat.
+void AddCornerControls(eng::World& world, int index) {
+    if (index < scene::Memo || index > scene::Zwroty) return;
+    GameManager* gm = world.FindObjectOfType<GameManager>();
+    eng::Object* canvas = FindCanvas(world);
+    if (!gm || !canvas) return;
+    if (gm->settings.recordGloska >= 0 && gm->settings.recordGloska == gm->selectedGloska)
+        RecordBar::AddTo(world, *canvas);
+    else if (gm->settings.echo && (index == scene::Slowa || index == scene::Sylaby || index == scene::Zdania))
+        EchoButton::AddTo(world, *canvas);
 }
 
 }  // namespace
@@ -58,6 +81,7 @@ void SetUpGameWorld(eng::World& world) {
     // A requirement of the game's scene set, not of the classes: a world of other scenes (an engine test's)
     // needs neither, however many game worlds the process has made.
     world.startSceneClasses = {"GameManager", "SoundManager"};
+    world.onSceneBuilt = AddCornerControls;
 }
 
 }  // namespace brumelka

@@ -23,7 +23,7 @@ inline constexpr int kGloskaDZ = 7, kGloskaDZH = 11;
 // Scene indices in the scene list.
 namespace scene {
 inline constexpr int Start = 0, MainMenu = 1, GloskaMenu = 2, Memo = 3, Slowa = 4, Sylaby = 5, Zdania = 6,
-                     Zwroty = 7;
+                     Zwroty = 7, Kacik = 8;
 }
 // Sound indices in the sound player's list.
 namespace sound {

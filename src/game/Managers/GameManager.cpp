@@ -36,10 +36,28 @@ GameManager* FindGameManager(eng::World& world) {
 
 void GameManager::Awake() {
     url = world().http.endpointOverride.empty() ? kEndpoint : world().http.endpointOverride;
-    if (world().CountObjectsOfType<GameManager>() >= 2)
+    if (world().CountObjectsOfType<GameManager>() >= 2) {
         world().Destroy(object());
-    else
-        world().MarkPersistent(object());
+        return;
+    }
+    world().MarkPersistent(object());
+    std::string fault;
+    settings = Settings::Load(Settings::File(), fault);
+    if (!fault.empty()) world().ReportFault(fault);
+    world().audio.SetVolume(settings.gain());
+    ownVoice = std::make_unique<OwnVoice>(world().assets, OwnVoice::DefaultFolder());
+    world().assets.onOwnClipBroken = [this](const std::string&, const std::string& file, const std::string&) {
+        // Set aside once, so that the next start does not meet it again; the built clip plays.
+        std::error_code ec;
+        std::filesystem::rename(file, file + ".broken", ec);
+    };
+    ownVoice->Load();
+}
+
+void GameManager::SaveSettings() {
+    world().audio.SetVolume(settings.gain());
+    std::string why;
+    if (!settings.Save(Settings::File(), why)) world().ReportFault("settings: cannot be kept: " + why);
 }
 
 void GameManager::Start() {
@@ -73,10 +91,12 @@ void GameManager::PlaySound(int soundIndex) {
 }
 
 void GameManager::PlayPrompt(const eng::Clip& clip) {
+    if (clip) lastClip = clip;
     if (soundManager) soundManager->PlayPrompt(clip);
 }
 
 void GameManager::PlaySelectedClip(const eng::Clip& clip) {
+    if (clip) lastClip = clip;
     if (soundManager) soundManager->PlaySelectedClip(clip);
 }
 

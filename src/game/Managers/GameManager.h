@@ -1,10 +1,13 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Assets.h"
 #include "Object.h"
+#include "OwnVoice.h"
 #include "Ref.h"
+#include "Settings.h"
 
 namespace brumelka {
 
@@ -39,6 +42,15 @@ class GameManager : public eng::Component {
     // A clip the game schedules (a screen's name, its task): dropped rather than cut a clip the child asked
     // for.
     void PlayPrompt(const eng::Clip& clip);
+
+    // The adult's corner: her settings and her own recordings, read as the game starts.
+    Settings settings;
+    std::unique_ptr<OwnVoice> ownVoice;
+    void SaveSettings();
+    // The screen the corner was opened from, to go back to.
+    int cornerReturnScene = 0;
+    // The last clip a screen played (a word, a syllable, a name, a task): what record mode records.
+    eng::Clip lastClip;
 
     // The messages endpoint built in; a test may point the game elsewhere.
     static const char* const kEndpoint;

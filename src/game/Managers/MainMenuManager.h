@@ -11,6 +11,8 @@ class MainMenuManager : public eng::Component {
     static void Register();
     void Start() override;
     void LoadStartScene();
+    // Only the phonemes the adult chose for this child, laid out for their number.
+    void ShowChosenGloski();
 
     GameManager* gameManager = nullptr;
 };

@@ -50,7 +50,8 @@ void StartManager::Start() {
     SetText(txtVersion, gameManager->version);
     SetText(txtMessage, "");
     messageLink = "";
-    StartCoroutine(tryGetMessages());
+    // With the news turned off in the corner, no request leaves the device at all.
+    if (gameManager->settings.news) StartCoroutine(tryGetMessages());
     Show(btnAppStart, true);
 }
 
