@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -281,6 +283,50 @@ TEST_F(MessagesServerTest, TooMuchNewsSendsTheNewestWholeRecordsThatFit) {
                        std::to_string(120 - sent.size())),
               std::string::npos)
         << log;
+}
+
+// A renewed certificate is taken up on reload by the connections opened after it; one open before goes on
+// with its own, and files that do not load leave the certificate before in use.
+TEST(CertificateReload, NewConnectionsGetTheRenewedCertificate) {
+    TempDir dir;
+    makeCertificate(dir.file("cert.pem"), dir.file("key.pem"));
+    std::filesystem::copy_file(dir.file("cert.pem"), dir.file("old.pem"));
+    MessageStore store(dir.file("messages.db"));
+    ServerOptions options;
+    options.port = 0;
+    options.certFile = dir.file("cert.pem");
+    options.keyFile = dir.file("key.pem");
+    MessagesServer server(store, options);
+    const int port = server.bind();
+    std::thread thread([&server] { server.run(); });
+    auto trusting = [port](const std::string& ca) {
+        auto c = std::make_unique<httplib::SSLClient>("127.0.0.1", port);
+        c->set_ca_cert_path(ca);
+        c->enable_server_certificate_verification(true);
+        c->set_keep_alive(true);
+        return c;
+    };
+    auto served = [](httplib::SSLClient& c) {
+        auto res = c.Post(MessagesServer::kPath, part("getMessages", "Brumelka"));
+        return res && res->status == 200 && res->body == "null";
+    };
+
+    auto before = trusting(dir.file("old.pem"));
+    EXPECT_TRUE(served(*before));
+    makeCertificate(dir.file("cert.pem"), dir.file("key.pem"));
+    std::filesystem::copy_file(dir.file("cert.pem"), dir.file("new.pem"));
+    EXPECT_TRUE(server.reloadCertificate());
+    // Were it a new connection it would meet the new certificate, which this client does not trust.
+    EXPECT_TRUE(served(*before)) << "the connection open before the reload";
+    EXPECT_FALSE(served(*trusting(dir.file("old.pem")))) << "a new connection got the certificate before";
+    EXPECT_TRUE(served(*trusting(dir.file("new.pem"))));
+
+    std::ofstream(dir.file("key.pem")) << "not a key\n";
+    EXPECT_FALSE(server.reloadCertificate());
+    EXPECT_TRUE(served(*trusting(dir.file("new.pem")))) << "a key that does not load replaced the one before";
+
+    server.stop();
+    thread.join();
 }
 
 }  // namespace

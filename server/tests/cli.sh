@@ -101,5 +101,112 @@ kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 pid=
 
+expect 2 "--trusted-proxy: not an address or block: 10.0.0.0/33" -- serve --db "$db" --http --port 0 \
+    --trusted-proxy 127.0.0.1 --trusted-proxy 10.0.0.0/33
+expect 2 "--trusted-proxy: not an address or block: proxy.example" -- serve --db "$db" --http --port 0 \
+    --trusted-proxy proxy.example
+expect 2 "--real-ip-header needs --trusted-proxy" -- serve --db "$db" --http --port 0 --real-ip-header X-Real-IP
+expect 2 "--real-ip-header must be X-Forwarded-For or X-Real-IP" -- serve --db "$db" --http --port 0 \
+    --trusted-proxy 127.0.0.1 --real-ip-header Forwarded
+expect 2 "--user: no user brumelka-no-such-user" -- serve --db "$db" --http --port 0 --user brumelka-no-such-user
+expect 2 "--user: name a user other than root" -- serve --db "$db" --http --port 0 --user root
+
+start_serve() {  # LOG ARGS...: starts serve on a free port, sets $pid and $port; fails the run when it does not
+    local log=$1
+    shift
+    : >"$log"
+    "$bin" serve --port 0 "$@" 2>"$log" &
+    pid=$!
+    port=
+    for _ in $(seq 100); do
+        port=$(sed -nE "s|^(${stamp})?listening on https?://127.0.0.1:([0-9]*)/register.php$|\2|p" "$log")
+        [ -n "$port" ] && return 0
+        sleep 0.1
+    done
+    fail "serve $* did not start: $(cat "$log")"
+    return 1
+}
+stop_serve() {
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    pid=
+}
+wait_for_line() {  # LOG PATTERN: waits up to 10 s for a line matching the extended PATTERN
+    for _ in $(seq 100); do
+        grep -qE "$2" "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# On the journal (systemd names the stream in JOURNAL_STREAM) the lines go without the time, which the journal
+# adds itself.
+log=$work/journal.log
+: >"$log"
+if JOURNAL_STREAM=$(stat -c '%d:%i' "$log") start_serve "$log" --db "$db" --http; then
+    head -1 "$log" | grep -qE '^listening on http://' || fail "a line on the journal carried a time: $(head -1 "$log")"
+    stop_serve
+fi
+
+# SIGHUP: a renewed certificate in the same files is served to the next connection without a restart; files
+# that do not load leave the one before in use, and the server goes on.
+certificate() {  # CERT KEY
+    "$openssl" req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 -subj /CN=127.0.0.1 \
+        -keyout "$2" -out "$1" 2>/dev/null
+}
+served_fingerprint() {
+    "$openssl" s_client -connect "127.0.0.1:$port" </dev/null 2>/dev/null | "$openssl" x509 -noout -fingerprint -sha256
+}
+certificate "$work/cert.pem" "$work/key.pem"
+log=$work/tls.log
+if start_serve "$log" --db "$db" --cert "$work/cert.pem" --key "$work/key.pem"; then
+    first=$("$openssl" x509 -in "$work/cert.pem" -noout -fingerprint -sha256)
+    [ "$(served_fingerprint)" = "$first" ] || fail "the server did not serve its certificate"
+    certificate "$work/cert.pem" "$work/key.pem"
+    renewed=$("$openssl" x509 -in "$work/cert.pem" -noout -fingerprint -sha256)
+    kill -HUP "$pid"
+    wait_for_line "$log" "^${stamp}certificate reloaded from $work/cert.pem$" ||
+        fail "SIGHUP did not reload the certificate: $(cat "$log")"
+    [ "$(served_fingerprint)" = "$renewed" ] || fail "after SIGHUP a new connection did not get the renewed certificate"
+    echo 'not a key' >"$work/key.pem"
+    kill -HUP "$pid"
+    wait_for_line "$log" "^${stamp}certificate not reloaded, serving the one before: cannot load the certificate" ||
+        fail "a key that does not load was not reported: $(cat "$log")"
+    [ "$(served_fingerprint)" = "$renewed" ] || fail "a failed reload did not keep the certificate before"
+    kill -0 "$pid" 2>/dev/null || fail "a failed reload ended the server"
+    stop_serve
+fi
+
+# Started as root with --user, it binds and then serves as that user, with that user's groups and no way back;
+# the database it creates is that user's. Without --user it says it serves as root.
+if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
+    grep -qE "^${stamp}serving as root: --user names" "$work/tls.log" || fail "serving as root was not logged"
+    chmod o+x "$work"  # for nobody to reach its folder
+    mkdir "$work/dropped"
+    chown nobody "$work/dropped"
+    log=$work/dropped.log
+    if start_serve "$log" --db "$work/dropped/news.db" --http --user nobody; then
+        ids="$(id -u nobody) $(id -u nobody) $(id -u nobody) $(id -u nobody)"
+        [ "$(awk '/^Uid:/ {print $2, $3, $4, $5}' "/proc/$pid/status")" = "$ids" ] ||
+            fail "--user nobody did not drop every user id: $(grep '^Uid:' "/proc/$pid/status")"
+        gids="$(id -g nobody) $(id -g nobody) $(id -g nobody) $(id -g nobody)"
+        [ "$(awk '/^Gid:/ {print $2, $3, $4, $5}' "/proc/$pid/status")" = "$gids" ] ||
+            fail "--user nobody did not drop every group id: $(grep '^Gid:' "/proc/$pid/status")"
+        [ "$(awk '/^Groups:/ {$1 = ""; print}' "/proc/$pid/status" | xargs)" = "$(id -G nobody)" ] ||
+            fail "--user nobody kept other groups: $(grep '^Groups:' "/proc/$pid/status")"
+        [ "$(stat -c %U "$work/dropped/news.db")" = nobody ] || fail "the database was not made by the user"
+        ! grep -q 'serving as root' "$log" || fail "--user still served as root: $(cat "$log")"
+        body=$'--b\r\nContent-Disposition: form-data; name="getMessages"\r\n\r\nBrumelka\r\n--b--\r\n'
+        exec 3<>"/dev/tcp/127.0.0.1/$port"
+        printf 'POST /register.php HTTP/1.1\r\nHost: a\r\nConnection: close\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: %d\r\n\r\n%s' \
+            "${#body}" "$body" >&3
+        head -1 <&3 | grep -q '^HTTP/1.1 200 ' || fail "the server as nobody did not answer"
+        exec 3<&-
+        stop_serve
+    fi
+else
+    echo "cli: not root, so --user is not tried"
+fi
+
 [ "$failures" -eq 0 ] || exit 1
 echo "cli: passed"

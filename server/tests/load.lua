@@ -7,6 +7,18 @@ wrk.body = "--brumelka-load\r\n" ..
     "Brumelka\r\n" ..
     "--brumelka-load--\r\n"
 
+-- As a reverse proxy sends it: with LOAD_CLIENTS=N each request is forwarded for one of N clients, named in
+-- X-Forwarded-For as nginx appends it.
+local clients = tonumber(os.getenv("LOAD_CLIENTS") or "")
+if clients then
+    local n = 0
+    function request()
+        n = n + 1
+        wrk.headers["X-Forwarded-For"] = "198.18." .. math.floor(n % clients / 256) .. "." .. (n % clients % 256)
+        return wrk.format()
+    end
+end
+
 local threads = {}
 
 function setup(thread)
