@@ -42,8 +42,16 @@ std::optional<Span> Speech(const std::vector<Sint16>& s) {
 std::vector<Sint16> TrimSilence(const std::vector<Sint16>& s) {
     const auto span = Speech(s);
     if (!span) return {};
-    const size_t begin = span->begin > kWindow ? span->begin - kWindow : 0;
-    const size_t end = std::min(s.size(), span->end + kWindow);
+    // The windows say roughly where; the first and last sample as loud as speech say exactly, within the
+    // window before the first and after the last (a soft onset), and 5 ms is kept each side of them.
+    auto loud = [](Sint16 v) { return std::abs(static_cast<int>(v)) > kSpeechRms; };
+    size_t begin = span->begin > kWindow ? span->begin - kWindow : 0;
+    while (begin < span->end && !loud(s[begin])) ++begin;
+    size_t end = std::min(s.size(), span->end + kWindow);
+    while (end > begin && !loud(s[end - 1])) --end;
+    const size_t keep = kWindow / 4;
+    begin = begin > keep ? begin - keep : 0;
+    end = std::min(s.size(), end + keep);
     return {s.begin() + static_cast<std::ptrdiff_t>(begin), s.begin() + static_cast<std::ptrdiff_t>(end)};
 }
 

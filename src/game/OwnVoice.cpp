@@ -1,6 +1,7 @@
 #include "OwnVoice.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -230,6 +231,17 @@ std::string ClipLabel(const std::string& clip) {
     const std::string kind = p.parent_path().parent_path().filename().string();
     if (kind == "zdania") return "zdanie " + name;
     if (kind == "zwroty") return "zwrot " + name;
+    if (p.parent_path().filename() == "games") {
+        const size_t cut = name.rfind('_');
+        const std::string game = name.substr(0, cut),
+                          what = cut == std::string::npos ? "" : name.substr(cut + 1);
+        const std::string shown =
+            game == "slowa" ? "Słowa"
+            : game.empty()
+                ? game
+                : static_cast<char>(std::toupper(static_cast<unsigned char>(game[0]))) + game.substr(1);
+        return (what == "opis" ? "zadanie: " : "nazwa: ") + shown;
+    }
     std::replace(name.begin(), name.end(), '_', ' ');
     return name;
 }
