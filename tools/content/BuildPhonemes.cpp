@@ -19,7 +19,15 @@ std::string Planner::WordPicturePath(const WordList& list, const Word& w) {
 std::string Planner::WordSoundPath(const WordList& list, const Word& w) {
     std::string key = kPhonemeKeys[list.phoneme];
     std::string out = "snd/words/" + key + "/" + WordSlug(list.phoneme, w) + ".ogg";
-    AddSpeech(out, What(list, w.line, "word \"" + w.text + "\""), Spoken(w.text, w.say), SpeechStyle::kWord);
+    const std::string what = What(list, w.line, "word \"" + w.text + "\"");
+    if (const OwnRecording* own = own_.RecordingOf(w.text)) {
+        Task t = OwnRecordingTask(*own);
+        t.out = out;
+        t.what = what + ", " + own->file;
+        AddTask(std::move(t));
+    } else {
+        AddSpeech(out, what, Spoken(w.text, w.say), SpeechStyle::kWord);
+    }
     return out;
 }
 

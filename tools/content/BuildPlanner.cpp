@@ -50,12 +50,6 @@ Planner::Planner(const BuildOptions& opt, std::ostream& log)
 
 void Planner::Plan() {
     ScanAuthored();
-    PlanFonts();
-    PlanUi();
-    PlanEffects();
-    PlanAnswers();
-    for (int p = 0; p < kPhonemeCount; ++p) PlanBadge(p);
-    PlanGames();
     std::string missing;
     for (int p = 0; p < kPhonemeCount; ++p) {
         fs::path file = opt_.src / "words" / (std::string(kPhonemeKeys[p]) + ".txt");
@@ -69,8 +63,17 @@ void Planner::Plan() {
             throw WordListError(list.file, list.phonemeLine,
                                 std::string("this list is for ") + kPhonemeLetters[p] + ", not " +
                                     kPhonemeLetters[list.phoneme]);
-        PlanList(list);
     }
+    // Her photos stand in for emoji everywhere, so they are known before any picture is planned.
+    LoadOwn();
+    PlanFonts();
+    PlanUi();
+    PlanEffects();
+    PlanAnswers();
+    for (int p = 0; p < kPhonemeCount; ++p) PlanBadge(p);
+    PlanGames();
+    for (int p = 0; p < kPhonemeCount; ++p)
+        if (lists_[p]) PlanList(*lists_[p]);
     if (opt_.rules) CheckRules();
     if (!missing.empty())
         log_ << "warning: no word lists " << missing << " in " << (opt_.src / "words").string()
@@ -186,8 +189,31 @@ void Planner::ScanAuthored() {
     std::sort(uiSources_.begin(), uiSources_.end());
 }
 
+void Planner::LoadOwn() {
+    WordLists all;
+    for (int p = 0; p < kPhonemeCount; ++p) all.byPhoneme[p] = lists_[p];
+    own_ = LoadOwnMedia(opt_.src / "words" / kOwnFolder, all, opt_.out / ".brumelka-content-own", opt_.media);
+    std::string faults;
+    for (const OwnFinding& f : own_.findings) {
+        if (f.warning)
+            log_ << "uwaga: " << f.Message() << "\n";
+        else
+            faults += "\n  " + f.Message();
+    }
+    if (!faults.empty())
+        throw BuildError(std::to_string(own_.Faults()) + " błąd(y) w words/moje/ (brumelka-content check " +
+                         opt_.src.string() + " pokazuje je także):" + faults);
+    for (const auto& [picture, photo] : own_.photos)
+        log_ << photo.file << " (" << photo.format << "): zdjęcie słowa „" << photo.word << "” zamiast "
+             << picture << "\n";
+    for (const auto& [word, recording] : own_.recordings)
+        log_ << recording.file << " (" << recording.format << "): nagranie słowa „" << recording.word
+             << "”\n";
+}
+
 Art Planner::Emoji(const std::string& emoji, const std::string& what) {
     if (emoji.empty()) return {};
+    if (const OwnPhoto* photo = own_.PhotoOf(emoji)) return photo->art;
     if (IsPictureFile(emoji)) {
         fs::path file = opt_.src / "words" / "pictures" / emoji;
         if (!fs::exists(file)) throw BuildError(what + ": no picture " + file.string());

@@ -13,6 +13,7 @@
 
 #include "Build.h"
 #include "GenJobs.h"
+#include "GenOwn.h"
 #include "GenSpeech.h"
 #include "GenSvg.h"
 #include "WordLists.h"
@@ -62,6 +63,7 @@ class Planner {
     void AddSpeech(const std::string& out, const std::string& what, const std::string& text,
                    SpeechStyle style);
     void ScanAuthored();
+    void LoadOwn();
     Art Emoji(const std::string& emoji, const std::string& what);
     Art WordArt(const std::string& picturePath, const Word& w, const std::string& what);
     static std::string What(const WordList& list, int line, const std::string& thing);
@@ -96,6 +98,7 @@ class Planner {
     std::map<std::string, std::string> twemojiCache_;
     std::map<std::string, std::string> phonemeCache_;
     std::optional<WordList> lists_[kPhonemeCount];
+    OwnMedia own_;  // words/moje/
     SlugSpace wordSlugs_[kPhonemeCount];
 };
 

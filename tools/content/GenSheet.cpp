@@ -34,14 +34,6 @@ std::string Text(double x, double y, double size, const std::string& text, const
            fill + "\">" + XmlEscape(text) + "</text>\n";
 }
 
-std::string Nested(const Art& art, double x, double y, double size) {
-    if (art.svg.empty()) return "";
-    std::string s = art.svg;
-    if (size_t at = s.find("<svg"); at != std::string::npos) s = s.substr(at);
-    return "<svg x=\"" + N(x) + "\" y=\"" + N(y) + "\" width=\"" + N(size) + "\" height=\"" + N(size) +
-           "\" preserveAspectRatio=\"xMidYMid meet\"" + s.substr(4) + "\n";
-}
-
 // A picture with the word it stands for and every place it is used.
 struct Cell {
     std::string picture;
@@ -53,8 +45,9 @@ struct Cell {
 
 class Page {
   public:
-    Page(const WordList& list, const fs::path& pictures, const fs::path& twemoji, const Fonts& fonts)
-        : list_(list), pictures_(pictures), twemoji_(twemoji), fonts_(fonts) {}
+    Page(const WordList& list, const fs::path& pictures, const fs::path& twemoji, const Fonts& fonts,
+         const OwnMedia& own, const fs::path& src)
+        : list_(list), pictures_(pictures), twemoji_(twemoji), src_(src), fonts_(fonts), own_(own) {}
 
     std::string Draw() {
         for (const Word& w : list_.memo) Use(w, "memo");
@@ -101,8 +94,9 @@ class Page {
             body += Line(std::to_string(b.board), b.phrase + Parts(b.answers) + "   zmyłki: " + decoys, y);
         }
         const double height = y + kMargin;
-        return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + N(kWidth) + "\" height=\"" + N(height) +
-               "\" viewBox=\"0 0 " + N(kWidth) + " " + N(height) +
+        return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+               "width=\"" +
+               N(kWidth) + "\" height=\"" + N(height) + "\" viewBox=\"0 0 " + N(kWidth) + " " + N(height) +
                "\">\n<rect width=\"100%\" height=\"100%\" fill=\"#FFFFFF\"/>\n" + body + "</svg>\n";
     }
 
@@ -124,12 +118,36 @@ class Page {
     std::string CellSvg(const Cell& c, double x, double y, const Palette& pal) {
         std::string out = "<rect x=\"" + N(x + 6) + "\" y=\"" + N(y + 6) + "\" width=\"" + N(kCellW - 12) +
                           "\" height=\"" + N(kCellH - 12) + "\" rx=\"18\" fill=\"" + pal.light + "\"/>\n";
-        const Art art = PictureArt(c.picture, pictures_, twemoji_);
-        if (art.svg.empty())
+        Art art;
+        std::vector<std::string> marks;
+        const std::string card =
+            "img/words/" + std::string(kPhonemeKeys[list_.phoneme]) + "/" + Slug(c.word) + ".png";
+        std::error_code ec;
+        if (const OwnPhoto* photo = own_.PhotoOf(c.picture)) {
+            art = photo->art;
+            marks.push_back("twoje zdjęcie");
+        } else if (!src_.empty() && fs::is_regular_file(src_ / card, ec)) {
+            // The game shows her whole card in place of the generated one, when it reads it.
+            art.png = ReadFile(src_ / card);
+            if (PngSize(art.png, art.pngWidth, art.pngHeight))
+                marks.push_back("karta " + card);
+            else
+                art = {}, marks.push_back("nie PNG: " + card);
+        } else {
+            art = PictureArt(c.picture, pictures_, twemoji_);
+        }
+        if (own_.RecordingOf(c.word)) marks.push_back("twoje nagranie");
+        if (art.empty())
             out += Text(x + kCellW / 2, y + 110, 26,
                         c.picture.empty() ? "(bez obrazka)" : "(brak: " + c.picture + ")", "#BE1931", true);
+        else if (!art.png.empty() &&
+                 !art.photo)  // a whole card: the game draws it square, whatever its shape
+            out += "<image x=\"" + N(x + (kCellW - 170) / 2) + "\" y=\"" + N(y + 18) +
+                   "\" width=\"170\" height=\"170\" preserveAspectRatio=\"none\" "
+                   "xlink:href=\"data:image/png;base64," +
+                   Base64(art.png) + "\"/>\n";
         else
-            out += Nested(art, x + (kCellW - 170) / 2, y + 18, 170);
+            out += PlaceArt(art, x + (kCellW - 170) / 2, y + 18, 170, 170);
         double size = std::min(34.0, fonts_.bold.FitSize(c.word, kCellW - 24, 34));
         out += Text(x + kCellW / 2, y + 226, size, c.word, kInk, true);
         double ty = y + 254;
@@ -153,9 +171,16 @@ class Page {
             }
         }
         if (!line.empty()) lines.push_back(line);
-        for (size_t i = 0; i < lines.size() && ty < y + kCellH - 14; ++i, ty += 23)
+        const double end = y + kCellH - (marks.empty() ? 14 : 40);
+        for (size_t i = 0; i < lines.size() && ty < end; ++i, ty += 23)
             out += Text(x + kCellW / 2, ty, std::min(19.0, fonts_.regular.FitSize(lines[i], kCellW - 20, 19)),
                         lines[i], pal.dark);
+        if (!marks.empty()) {
+            std::string line;
+            for (const std::string& m : marks) line += (line.empty() ? "" : " · ") + m;
+            out += Text(x + kCellW / 2, y + kCellH - 22,
+                        std::min(17.0, fonts_.bold.FitSize(line, kCellW - 20, 17)), line, "#2E8B3E", true);
+        }
         return out;
     }
 
@@ -182,8 +207,9 @@ class Page {
     }
 
     const WordList& list_;
-    fs::path pictures_, twemoji_;
+    fs::path pictures_, twemoji_, src_;
     const Fonts& fonts_;
+    const OwnMedia& own_;
     std::vector<Cell> cells_;
 };
 
@@ -207,11 +233,13 @@ Art PictureArt(const std::string& picture, const fs::path& picturesDir, fs::path
     return {};
 }
 
-std::vector<SheetPage> SheetPages(const WordLists& lists, const fs::path& twemoji, const Fonts& fonts) {
+std::vector<SheetPage> SheetPages(const WordLists& lists, const fs::path& twemoji, const Fonts& fonts,
+                                  const OwnMedia& own, const fs::path& src) {
     std::vector<SheetPage> pages;
     for (int p = 0; p < kPhonemeCount; ++p) {
         if (!lists.byPhoneme[p]) continue;
-        pages.push_back({kPhonemeKeys[p], Page(*lists.byPhoneme[p], lists.pictures, twemoji, fonts).Draw()});
+        pages.push_back(
+            {kPhonemeKeys[p], Page(*lists.byPhoneme[p], lists.pictures, twemoji, fonts, own, src).Draw()});
     }
     return pages;
 }
@@ -241,13 +269,16 @@ int RunSheet(int argc, char** argv) {
     std::vector<gen::RuleFinding> findings;
     const gen::WordLists lists = gen::LoadWordLists(src / "words", (src / "words").string(), findings);
     for (const gen::RuleFinding& f : findings) std::cerr << "brumelka-content sheet: " << f.Message() << "\n";
+    const gen::OwnMedia own = gen::LoadOwnMedia(src / "words" / gen::kOwnFolder, lists);
+    for (const gen::OwnFinding& f : own.findings)
+        std::cerr << "brumelka-content sheet: " << (f.warning ? "uwaga: " : "") << f.Message() << "\n";
     if (twemoji.empty() && fs::is_directory(src.parent_path() / "node_modules/@twemoji/svg"))
         twemoji = fs::absolute(src).parent_path() / "node_modules/@twemoji/svg";
     try {
         const gen::Fonts f{gen::FontMetrics((fonts / "Andika-Regular.ttf").string()),
                            gen::FontMetrics((fonts / "Andika-Bold.ttf").string())};
         std::vector<gen::Task> tasks;
-        for (const gen::SheetPage& page : gen::SheetPages(lists, twemoji, f)) {
+        for (const gen::SheetPage& page : gen::SheetPages(lists, twemoji, f, own, src)) {
             gen::Task t;
             t.out = page.name + ".png";
             t.what = "sheet of " + page.name;
@@ -265,7 +296,7 @@ int RunSheet(int argc, char** argv) {
         fs::remove_all(out / ".brumelka-sheet-work", ec);
         for (const auto& fail : failures) std::cerr << "brumelka-content sheet: " << fail.message << "\n";
         std::cout << "sheet: " << tasks.size() - failures.size() << " page(s) in " << out.string() << "\n";
-        return failures.empty() && findings.empty() ? 0 : 1;
+        return failures.empty() && findings.empty() && own.Faults() == 0 ? 0 : 1;
     } catch (const std::exception& e) {
         std::cerr << "brumelka-content sheet: error: " << e.what() << "\n";
         return 1;

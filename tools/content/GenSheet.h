@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "GenOwn.h"
 #include "GenSvg.h"
 #include "WordListsRules.h"
 
@@ -21,10 +22,14 @@ struct SheetPage {
 Art PictureArt(const std::string& picture, const std::filesystem::path& picturesDir,
                std::filesystem::path twemoji);
 
+// A cell shows what the game will: her photo (own) where she has one, else a card of src's own
+// (img/words/<key>/<word>.png) where there is one, else the emoji; her recordings are marked.
 std::vector<SheetPage> SheetPages(const WordLists& lists, const std::filesystem::path& twemoji,
-                                  const Fonts& fonts);
+                                  const Fonts& fonts, const OwnMedia& own = OwnMedia(),
+                                  const std::filesystem::path& src = {});
 
 }  // namespace gen
 
-// `brumelka-content sheet SRC OUT`: writes OUT/<phoneme key>.png from the word lists of SRC.
+// `brumelka-content sheet SRC OUT`: writes OUT/<phoneme key>.png from the word lists of SRC and her files in
+// SRC/words/moje/.
 int RunSheet(int argc, char** argv);

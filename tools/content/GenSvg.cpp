@@ -84,20 +84,6 @@ std::string TileCard() {
     return Card(14, 10, 484, 484, 58);
 }
 
-std::string PlaceArt(const Art& art, double x, double y, double w, double h) {
-    if (!art.svg.empty()) {
-        std::string s = art.svg;
-        if (size_t prolog = s.find("<svg"); prolog != std::string::npos) s = s.substr(prolog);
-        return "<svg x=\"" + N(x) + "\" y=\"" + N(y) + "\" width=\"" + N(w) + "\" height=\"" + N(h) +
-               "\" preserveAspectRatio=\"xMidYMid meet\"" + s.substr(4) + "\n";
-    }
-    if (!art.png.empty())
-        return "<image x=\"" + N(x) + "\" y=\"" + N(y) + "\" width=\"" + N(w) + "\" height=\"" + N(h) +
-               "\" preserveAspectRatio=\"xMidYMid meet\" xlink:href=\"data:image/png;base64," +
-               Base64(art.png) + "\"/>\n";
-    return "";
-}
-
 // Centred lines of text; cy is the visual middle of the block.
 std::string Lines(const std::vector<std::string>& lines, double cx, double cy, double size, bool bold,
                   const std::string& fill, const std::string& extra = "") {
@@ -144,6 +130,31 @@ std::string WordBody(const Art& art, std::string_view word, const Fonts& fonts) 
 
 }  // namespace
 
+std::string PlaceArt(const Art& art, double x, double y, double w, double h) {
+    if (!art.svg.empty()) {
+        std::string s = art.svg;
+        if (size_t prolog = s.find("<svg"); prolog != std::string::npos) s = s.substr(prolog);
+        return "<svg x=\"" + N(x) + "\" y=\"" + N(y) + "\" width=\"" + N(w) + "\" height=\"" + N(h) +
+               "\" preserveAspectRatio=\"xMidYMid meet\"" + s.substr(4) + "\n";
+    }
+    if (art.png.empty()) return "";
+    const std::string href = "xlink:href=\"data:image/png;base64," + Base64(art.png) + "\"";
+    if (art.photo && art.pngWidth > 0 && art.pngHeight > 0) {
+        const double scale = std::min(w / art.pngWidth, h / art.pngHeight);
+        const double pw = art.pngWidth * scale, ph = art.pngHeight * scale;
+        const double px = x + (w - pw) / 2, py = y + (h - ph) / 2;
+        // One photo a card, but a sheet holds many: the clip's id is its place.
+        const std::string id = "bm-photo-" + N(px) + "-" + N(py);
+        const std::string rect =
+            "x=\"" + N(px) + "\" y=\"" + N(py) + "\" width=\"" + N(pw) + "\" height=\"" + N(ph) + "\"";
+        return "<clipPath id=\"" + id + "\"><rect " + rect + " rx=\"" + N(std::min(pw, ph) * 0.08) +
+               "\"/></clipPath>\n<image " + rect + " preserveAspectRatio=\"none\" clip-path=\"url(#" + id +
+               ")\" " + href + "/>\n";
+    }
+    return "<image x=\"" + N(x) + "\" y=\"" + N(y) + "\" width=\"" + N(w) + "\" height=\"" + N(h) +
+           "\" preserveAspectRatio=\"xMidYMid meet\" " + href + "/>\n";
+}
+
 bool PngSize(std::string_view png, int& width, int& height) {
     if (png.size() < 24 || png.substr(0, 8) != "\x89PNG\r\n\x1a\n" || png.substr(12, 4) != "IHDR")
         return false;
@@ -175,7 +186,7 @@ std::string MemoPicture(const Art& art, std::string_view word, const Fonts& font
 }
 
 std::string GreyPicture(const Art& art, std::string_view word, const Fonts& fonts) {
-    if (!art.png.empty()) {
+    if (!art.png.empty() && !art.photo) {
         int w = art.pngWidth > 0 ? art.pngWidth : 512, h = art.pngHeight > 0 ? art.pngHeight : 512;
         return Open(w, h) + Defs() + "<g filter=\"url(#bm-grey)\">" + PlaceArt(art, 0, 0, w, h) +
                "</g>\n</svg>\n";

@@ -13,8 +13,14 @@ struct Art {
     std::string svg;  // a Twemoji document (root <svg> with a viewBox)
     std::string png;  // raw PNG bytes of an authored picture
     int pngWidth = 0, pngHeight = 0;
+    // The PNG is a photo (words/moje/) that stands where the emoji would, on the card; otherwise a PNG is a
+    // whole card of its own.
+    bool photo = false;
     bool empty() const { return svg.empty() && png.empty(); }
 };
+
+// The art fitted inside the box, centred, its shape kept; a photo with rounded corners.
+std::string PlaceArt(const Art& art, double x, double y, double w, double h);
 
 // Reads width and height from a PNG header; false when the data is no PNG.
 bool PngSize(std::string_view png, int& width, int& height);
