@@ -268,7 +268,9 @@ void Connections::expire(Clock::time_point now) {
     nextExpiry_ = Clock::time_point::max();
     std::vector<ConnectionState*> late;
     for (auto& [fd, c] : open_) {
-        if (c->phase == Phase::Serving) continue;
+        // A request read whole is past its deadline's reach; one queued for its client's slot has the stall
+        // time instead.
+        if (c->phase == Phase::Serving || c->phase == Phase::Queued) continue;
         if (c->deadline <= now) {
             late.push_back(c.get());
         } else {
