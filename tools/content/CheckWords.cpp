@@ -178,7 +178,7 @@ void CheckAuthored(const fs::path& root, const gen::WordLists& lists, CheckRepor
         }
         const std::string word = names->second.at(slug),
                           path = p[0] + "/" + p[1] + "/" + p[2] + "/" + slug + want;
-        if (gen::FoldName(stem) == gen::FoldName(word) || stem == slug)
+        if (gen::FoldName(stem) == gen::FoldName(word) || gen::FoldName(stem) == slug)
             fault(rel, "nic nie używa tego pliku: gra szuka słowa „" + word + "” pod nazwą " + path + "; " +
                            kUseOwn);
         else
