@@ -40,10 +40,10 @@ constexpr const char* kUsage =
     "The host defaults to 127.0.0.1 and the port to 8443 (8080 with --http); port 0 picks a free one.\n"
     "--allow-origin lets the scripts of one page (scheme://host[:port]) read the replies; give it once a "
     "page.\n"
-    "--trusted-proxy names a reverse proxy whose forwarding header (--real-ip-header, X-Forwarded-For "
-    "unless\n"
-    "told) gives the client's address; give it once a proxy or block. --user: started as root, the server\n"
-    "binds and reads its certificate, then runs as that user. SIGHUP reloads the certificate.\n";
+    "--trusted-proxy names a reverse proxy (an address or a block, once each) whose forwarding header\n"
+    "(--real-ip-header: X-Forwarded-For unless told X-Real-IP) names the client a request counts against.\n"
+    "--user NAME: started as root, the server binds and reads its certificate, then serves as NAME.\n"
+    "SIGHUP reloads the certificate and key.\n";
 
 // A mistake in how the command was called, as opposed to one in what it was asked to store.
 struct UsageError : std::runtime_error {
