@@ -24,7 +24,7 @@ set(CPACK_DEBIAN_GAME_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-sil-andika")
 # libcurl is opened when the news are first asked for, so dpkg-shlibdeps cannot see it.
 set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "libcurl4, ca-certificates")
-set(CPACK_DEBIAN_GAME_PACKAGE_SUGGESTS "espeak-ng, sox, vorbis-tools, librsvg2-bin")
+set(CPACK_DEBIAN_GAME_PACKAGE_SUGGESTS "espeak-ng, sox, vorbis-tools, librsvg2-bin, ffmpeg, libheif-examples")
 set(CPACK_COMPONENT_GAME_DESCRIPTION "speech-sound games for Polish children
 A touch-screen game for Polish children who practise speech sounds with a
 speech therapist or a parent: the child picks one of thirteen sounds, then one
@@ -34,7 +34,8 @@ the game.
 
 The package holds the game, its default content and the content tool,
 brumelka-content (which needs espeak-ng, sox, vorbis-tools and librsvg2-bin
-to build new content).")
+to build new content, and ffmpeg and libheif-examples for a therapist's own
+recordings and photos).")
 
 set(CPACK_DEBIAN_MESSAGES_PACKAGE_NAME brumelka-messages)
 set(CPACK_DEBIAN_MESSAGES_PACKAGE_SECTION net)
