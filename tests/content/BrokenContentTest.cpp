@@ -324,9 +324,9 @@ const Case kCases[] = {
     {"game_button_scene_beyond_the_list",
      [](const BrokenCopy& c) {
          c.Edit("scenes/gloska_menu.json",
-                [](json& s) { Named(s, "btnGameMemo")["button"]["onClick"][0]["args"] = {8}; });
+                [](json& s) { Named(s, "btnGameMemo")["button"]["onClick"][0]["args"] = {9}; });
      },
-     "scenes/scenes.json: no scene 8", false, 3},
+     "scenes/scenes.json: no scene 9", false, 3},
     {"phoneme_button_of_thirteen",
      [](const BrokenCopy& c) {
          c.Edit("scenes/main_menu.json",

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -151,6 +152,7 @@ class Run {
             // Now and then an index out of range, which the world refuses.
             int index = Pick(20) == 0 ? world_.sceneCount() + Pick(3) - 1 : Pick(world_.sceneCount());
             Trace("load scene %d", index);
+            cornerLoaded_ = index == brumelka::scene::Kacik;
             world_.LoadScene(index);
             driver_->Frames(1);
         }
@@ -174,6 +176,11 @@ class Run {
         if (world_.sceneIndex() < 0 || world_.sceneIndex() >= world_.sceneCount())
             return "scene index " + std::to_string(world_.sceneIndex()) + " of " +
                    std::to_string(world_.sceneCount());
+        // The adult's corner is reached through its gate, which random taps never pass; only a load opens it.
+        if (world_.sceneIndex() != brumelka::scene::Kacik)
+            cornerLoaded_ = false;
+        else if (!cornerLoaded_)
+            return "the adult's corner opened from a child's taps";
         std::string broken;
         world_.ForEachObject([&](eng::Object& o) {
             if (!broken.empty() || o.PendingDestroy()) return;
@@ -325,6 +332,7 @@ class Run {
     std::unique_ptr<eng::Headless> driver_;
     size_t faultsSeen_ = 0;
     bool phrasesSettled_ = false;
+    bool cornerLoaded_ = false;
     std::map<const brumelka::Draggable*, eng::Vec3> loose_;  // pieces loose away from home at the last check
 };
 
@@ -368,6 +376,20 @@ int main(int argc, char** argv) {
             std::signal(s, SIG_DFL);
             std::raise(s);
         });
+    // Settings, recordings and echoes the random taps make stay in a home of the soak's own.
+    std::string home = (std::filesystem::temp_directory_path() / "brumelka-soak-XXXXXX").string();
+    struct Home {
+        std::string dir;
+        ~Home() {
+            std::error_code ec;
+            if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        }
+    } own;
+    if (mkdtemp(home.data())) {
+        own.dir = home;
+        setenv("HOME", home.c_str(), 1);
+        for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) unsetenv(v);
+    }
     eng::HeadlessSdl sdl;
     std::printf("soak: %lld events from seed %llu on %s\n", o.events, o.seed, o.content.c_str());
     // The first run takes the seed given, so that a run's seed replays it; later runs draw theirs from it.
