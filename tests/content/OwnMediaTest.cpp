@@ -247,7 +247,8 @@ TEST(OwnMedia, TheBuildShowsHerPhotoAndPlaysHerRecording) {
 }
 
 // Files put where the generated ones would be: what the game would not read or never asks for is a fault
-// of the source check, in Polish, with the word meant.
+// of the source check, in Polish, with the word meant; so are her recordings that would be made silent or not
+// at all.
 TEST(OwnMedia, TheSourceCheckReadsFilesInPlaceOfGeneratedOnesAsTheGameDoes) {
     test::TempDir dir;
     const fs::path src = dir.path() / "content";
@@ -259,6 +260,11 @@ TEST(OwnMedia, TheSourceCheckReadsFilesInPlaceOfGeneratedOnesAsTheGameDoes) {
     Picture(src / "img/words/si/Swinka.PNG", "512x512", "png");
     Picture(src / "img/words/sz/kapelusz.png", "4608x3456", "png");
     Picture(src / "words/moje/swinka.jpg", "64x64", "mjpeg");
+    // Her recordings as the build would make them: one silent, one that is no sound at all inside.
+    Make(src / "words/moje/szalik.m4a",
+         {"ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", "anullsrc=r=44100:cl=mono", "-t",
+          "1", "-c:a", "aac", "-f", "mp4", "@/out"});
+    Write(src / "words/moje/mysz.mp3", "ID3" + std::string(2000, '\x5a'));
 
     const auto report = content::CheckContent(src);
     auto has = [&](bool warning, const std::string& text) {
@@ -282,7 +288,9 @@ TEST(OwnMedia, TheSourceCheckReadsFilesInPlaceOfGeneratedOnesAsTheGameDoes) {
         << all;
     EXPECT_TRUE(has(false, "words/moje/swinka.jpg: nie znam słowa „swinka”; czy chodziło o „świnka”?"))
         << all;
-    EXPECT_EQ(report.Faults().size(), 4u) << all;
+    EXPECT_TRUE(has(false, "words/moje/szalik.m4a: w nagraniu nie słychać słowa")) << all;
+    EXPECT_TRUE(has(false, "words/moje/mysz.mp3: nagrania nie da się odczytać")) << all;
+    EXPECT_EQ(report.Faults().size(), 6u) << all;
 }
 
 }  // namespace

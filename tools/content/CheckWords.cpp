@@ -4,12 +4,16 @@
 #include <Codecs.h>
 #include <ContentFile.h>
 
+#include <stdlib.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 
 #include "Check.h"
+#include "GenJobs.h"
 #include "GenOwn.h"
 #include "GenText.h"
 #include "WordListsRules.h"
@@ -187,6 +191,48 @@ void CheckAuthored(const fs::path& root, const gen::WordLists& lists, CheckRepor
     }
 }
 
+// Each of her recordings made as the build makes it, then read as the game reads it: a file ffmpeg cannot
+// decode, or one with nothing above the room's noise, is told here rather than in the build or the game.
+void CheckOwnRecordings(const gen::OwnMedia& own, CheckReport& report) {
+    if (own.recordings.empty()) return;
+    std::string dir = (fs::temp_directory_path() / "brumelka-check-XXXXXX").string();
+    if (!mkdtemp(dir.data())) return;
+    std::vector<gen::Task> tasks;
+    for (const auto& [word, recording] : own.recordings) {
+        gen::Task t = gen::OwnRecordingTask(recording);
+        t.out = std::to_string(tasks.size()) + ".ogg";
+        t.what = recording.file;
+        tasks.push_back(std::move(t));
+    }
+    std::vector<const gen::Task*> queue;
+    for (const gen::Task& t : tasks) queue.push_back(&t);
+    std::map<std::string, std::string> failed;
+    for (const auto& f : gen::RunTasks(queue, dir, fs::path(dir) / "work", 0, true, [](const gen::Task&) {}))
+        failed[f.out] = f.message;
+    for (const gen::Task& t : tasks) {
+        std::string why;
+        if (auto it = failed.find(t.out); it != failed.end()) {
+            const size_t cut = it->second.find(": ");
+            why = "nagrania nie da się odczytać" +
+                  (cut == std::string::npos ? "" : " (" + it->second.substr(cut + 2) + ")");
+        } else {
+            std::vector<unsigned char> bytes;
+            if (eng::ReadContentFile((fs::path(dir) / t.out).string(), eng::ContentKind::Recording, bytes,
+                                     why)) {
+                const std::vector<Sint16> samples = eng::DecodeRecording(bytes, why);
+                int peak = 0;
+                for (Sint16 v : samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
+                // Brought to -1 dBFS, a word peaks near 29000; what stays under -50 dBFS is silence.
+                if (why.empty() && (samples.size() < static_cast<size_t>(eng::kAudioRate / 10) || peak < 100))
+                    why = "w nagraniu nie słychać słowa (sama cisza)";
+            }
+        }
+        if (!why.empty()) report.messages.push_back({false, t.what + ": " + why});
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
 }  // namespace
 
 CheckReport CheckWordListFolder(const fs::path& root) {
@@ -195,8 +241,9 @@ CheckReport CheckWordListFolder(const fs::path& root) {
     gen::WordLists lists = gen::LoadWordLists(root / "words", "words", findings);
     for (const gen::RuleFinding& f : gen::CheckWordLists(lists)) findings.push_back(f);
     for (const gen::RuleFinding& f : findings) report.messages.push_back({f.warning, f.Message()});
-    for (const gen::OwnFinding& f : gen::LoadOwnMedia(root / "words" / gen::kOwnFolder, lists).findings)
-        report.messages.push_back({f.warning, f.Message()});
+    const gen::OwnMedia own = gen::LoadOwnMedia(root / "words" / gen::kOwnFolder, lists);
+    for (const gen::OwnFinding& f : own.findings) report.messages.push_back({f.warning, f.Message()});
+    CheckOwnRecordings(own, report);
     CheckAuthored(root, lists, report);
     for (int p = 0; p < gen::kPhonemeCount; ++p) {
         std::string line = std::string(gen::kPhonemeLetters[p]) + " (" + gen::kPhonemeKeys[p] + "): ";

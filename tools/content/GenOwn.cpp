@@ -217,7 +217,10 @@ Task OwnRecordingTask(const OwnRecording& recording) {
         // the trailing one), with a threshold above a phone's room noise.
         {"sox", "@/raw.wav", "-b", "16", "@/trim.wav", "norm", "-1", "silence", "1", "0.02", "-42d",
          "reverse", "silence", "1", "0.02", "-42d", "reverse"},
-        {"sox", "@/trim.wav", "@/clean.wav", "fade", "t", "0.005", "-0", "0.015", "pad", "0.05", "0"},
+        // A soft start and end (the end's fade through reverse: a fade to the end needs a length, which a
+        // recording trimmed to nothing has not), and 50 ms before the voice as the built ones have.
+        {"sox", "@/trim.wav", "@/clean.wav", "fade", "t", "0.005", "reverse", "fade", "t", "0.015", "reverse",
+         "pad", "0.05", "0"},
         {"oggenc", "-Q", "-q", "4", "-o", "@/out.ogg", "@/clean.wav"},
     };
     t.result = "out.ogg";
