@@ -92,6 +92,14 @@ NoComposeTable::~NoComposeTable() {
     if (set_) set_ = false;
 }
 
+std::filesystem::path UserFolder(UserFiles kind) {
+    // The page's own file system; kept for the session only until it is backed by the browser's storage.
+    const char* name = kind == UserFiles::Config ? "config" : kind == UserFiles::Data ? "data" : "state";
+    return std::filesystem::path("/home/web_user/brumelka") / name;
+}
+
+void UserFilesChanged() {}
+
 bool CanQuit() {
     return false;
 }
