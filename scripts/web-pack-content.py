@@ -25,8 +25,9 @@ def main():
     keys = sorted(d for d in os.listdir(os.path.join(src, "packs")) if os.path.isdir(os.path.join(src, "packs", d)))
     groups = {}
     for root, dirs, files in os.walk(src):
-        dirs.sort()
-        for name in sorted(files):
+        # The content tool's own bookkeeping (.brumelka-content-state, the photos it scaled) is no content.
+        dirs[:] = sorted(d for d in dirs if not d.startswith("."))
+        for name in sorted(f for f in files if not f.startswith(".")):
             full = os.path.join(root, name)
             rel = os.path.relpath(full, src).replace(os.sep, "/")
             if not os.path.isfile(full) or os.path.islink(full):
