@@ -87,14 +87,14 @@ void EchoButton::Register() {
 }
 
 void EchoButton::AddTo(eng::World& world, eng::Object& canvas) {
-    eng::Button* b = AddButton(world, canvas, "btnEcho", {1680, -900}, {280, 280}, {255, 150, 60, 255}, "",
+    eng::Button* b = AddButton(world, canvas, "btnEcho", {-1680, -900}, {280, 280}, {255, 150, 60, 255}, "",
                                90, "ui/icon_mic.png");
     eng::Object& o = *b->object();
     auto* echo = o.Add<EchoButton>();
     world.RegisterNew(&o);
     b->AddListener([echo] { echo->Tapped(); });
     eng::Object* panel =
-        AddPanel(world, canvas, "panelEchoShapes", {900, -900}, {1150, 300}, {255, 255, 255, 235});
+        AddPanel(world, canvas, "panelEchoShapes", {-900, -900}, {1150, 300}, {255, 255, 255, 235});
     panel->SetActive(false);
     echo->panelShapes = panel;
     for (int row = 0; row < 2; ++row) {

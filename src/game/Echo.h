@@ -37,7 +37,7 @@ class EchoButton : public eng::Component {
   public:
     const char* ClassName() const override { return "EchoButton"; }
     static void Register();
-    // Puts the control on the screen (bottom right, over the board's margin).
+    // Puts the control on the screen (bottom left, in the board's margin).
     static void AddTo(eng::World& world, eng::Object& canvas);
     void Start() override;
     void Update(float dt) override;
