@@ -10,7 +10,10 @@ void Usage(std::FILE* out) {
         "usage: brumelka-content COMMAND ...\n"
         "  create Memo|Slowa|Sylaby|Zdania|Zwroty [DIR]   write a new, empty record into DIR (default .)\n"
         "  check DIR                                      check the content folder DIR\n"
-        "  build SOURCE OUT                               build the content folder OUT from SOURCE\n"
+        "  build SOURCE OUT                               build the content folder OUT from SOURCE (a\n"
+        "                                                 therapist's own photos and recordings: "
+        "SOURCE/words/moje/,\n"
+        "                                                 see SOURCE/words/README.md)\n"
         "  sheet SOURCE OUT                               draw a contact sheet of every picture of SOURCE's "
         "word\n"
         "                                                 lists into OUT/<phoneme>.png\n",
