@@ -1,6 +1,9 @@
 // The adult's own voice, recorded through a fed microphone into the real game: trimmed, levelled, kept in
 // her data folder, played wherever its clip plays, removed, exported and imported; the corner's gate; the
 // phonemes the child sees; the child's echo.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 
 #include "Codecs.h"
@@ -123,6 +126,28 @@ TEST(OwnVoice, ATakeIsTrimmedLevelledAndKeptWhole) {
     // A take of silence is refused and leaves the kept one as it was.
     EXPECT_FALSE(voice.Save(kSzalik, std::vector<Sint16>(eng::kAudioRate, 0), message));
     EXPECT_EQ(Decode(home.dir / "voice" / kSzalik).size(), kept.size());
+}
+
+TEST(OwnVoice, AFullDiskLeavesTheEarlierRecordingAndNoHalfFile) {
+    UserHome home;
+    const fs::path file = home.dir / "voice/clip.ogg";
+    std::string why;
+    ASSERT_TRUE(eng::voice::WriteFileWhole(file.string(), std::vector<unsigned char>(500, 'a'), why)) << why;
+    // The disk fills after 4 KiB: the process may write no larger file.
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool written =
+        eng::voice::WriteFileWhole(file.string(), std::vector<unsigned char>(20000, 'b'), why);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(fs::file_size(file), 500u);
+    EXPECT_FALSE(fs::exists(file.string() + ".part"));
 }
 
 TEST(OwnVoice, RecordedInRecordModeItPlaysEverywhereUntilRemovedAndComesBackByImport) {
