@@ -244,6 +244,23 @@ TEST(OwnMedia, TheBuildShowsHerPhotoAndPlaysHerRecording) {
     EXPECT_NE(pages[0].svg.find(gen::Base64(own.PhotoOf("🗄️")->art.png)), std::string::npos);
     EXPECT_NE(pages[0].svg.find("twoje zdjęcie"), std::string::npos);
     EXPECT_NE(pages[0].svg.find("twoje nagranie"), std::string::npos);
+
+    // A file it cannot place stops the build, named; taken away, the emoji's card comes back.
+    Picture(opt.src / "words/moje/szafka.jpg", "64x64", "mjpeg");
+    try {
+        gen::Build(opt, log);
+        ADD_FAILURE() << "a file the build cannot place was ignored";
+    } catch (const gen::BuildError& e) {
+        EXPECT_NE(std::string(e.what()).find(
+                      "words/moje/szafka.jpg: nie znam słowa „szafka”; czy chodziło o „szafa”?"),
+                  std::string::npos)
+            << e.what();
+    }
+    fs::remove(opt.src / "words/moje/szafka.jpg");
+    fs::remove(opt.src / "words/moje/szafa.jpg");
+    ASSERT_NO_THROW(gen::Build(opt, log)) << log.str();
+    EXPECT_FALSE(Near(Pixel(Read(opt.out / "img/words/sz/szafa.png"), 256, 201), {0, 192, 0}));
+    EXPECT_TRUE(fs::is_empty(opt.out / ".brumelka-content-own"));
 }
 
 // Files put where the generated ones would be: what the game would not read or never asks for is a fault
