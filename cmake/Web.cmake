@@ -45,7 +45,10 @@ target_link_libraries(brumelka PRIVATE
   ${BRUMELKA_WEB_PREFIX}/lib/libSDL2_ttf.a
   ${BRUMELKA_WEB_PREFIX}/lib/libfreetype.a
   ${BRUMELKA_WEB_PREFIX}/lib/libSDL2.a
-  ${BRUMELKA_WEB_PREFIX}/lib/libbox2d.a)
+  ${BRUMELKA_WEB_PREFIX}/lib/libbox2d.a
+  ${BRUMELKA_WEB_PREFIX}/lib/libebur128.a
+  ${BRUMELKA_WEB_PREFIX}/lib/libvorbis.a
+  ${BRUMELKA_WEB_PREFIX}/lib/libogg.a)
 target_link_options(brumelka PRIVATE
   ${WEB_FLAGS} -O2
   -sUSE_SDL=0
@@ -53,6 +56,8 @@ target_link_options(brumelka PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=67108864
   -sFORCE_FILESYSTEM=1
+  # The user's files (settings, her recordings) in the browser's IndexedDB.
+  -lidbfs.js
   -sEXIT_RUNTIME=0
   "-sEXPORTED_FUNCTIONS=_main,_BrumelkaWake,_BrumelkaDump,_BrumelkaPageResized,_malloc,_free"
   "-sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,addRunDependency,removeRunDependency,callMain"

@@ -177,6 +177,48 @@ cmake_lib freetype freetype FreeType -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON 
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 # Box2D 2.4, without its tests, testbed and documents.
 cmake_lib box2d box2d Box2D -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
+# c_lib STAMP PACKAGE LIBRARY HEADERS SOURCES... : a few C files of Debian's source of PACKAGE (paths relative
+# to it) compiled straight into lib/LIBRARY.a, with the folder HEADERS (relative to it) copied to include/.
+# Their own builds spend their time learning what emscripten's libc has (and libogg's CMake then finds no
+# 16-bit type); these libraries need nothing of it.
+c_lib() {
+  local name="$1" package="$2" library="$3" headers="$4" ver key s b f
+  shift 4
+  ver="$(src_version "$package")"
+  key="$package $ver emscripten $em_version recipe $recipe"
+  fresh "$name" "$key" && return 0
+  echo "web-libs: $package $ver"
+  s="$(fetch "$package" "$ver")"
+  b="$cache/build/$name"
+  rm -rf "$b" && mkdir -p "$b"
+  [ "$name" = ogg ] && cat >"$s/include/ogg/config_types.h" <<'EOF'
+#ifndef __CONFIG_TYPES_H__
+#define __CONFIG_TYPES_H__
+#include <stdint.h>
+typedef int16_t ogg_int16_t;
+typedef uint16_t ogg_uint16_t;
+typedef int32_t ogg_int32_t;
+typedef uint32_t ogg_uint32_t;
+typedef int64_t ogg_int64_t;
+typedef uint64_t ogg_uint64_t;
+#endif
+EOF
+  for f in "$@"; do
+    emcc -c "${opt[@]}" -w "-I$s/include" "-I$s/lib" "-I$s/ebur128" "-I$s/ebur128/queue" "-I$prefix/include" \
+      "$s/$f" -o "$b/$(basename "$f" .c).o"
+  done
+  rm -f "$prefix/lib/$library.a"
+  emar rcs "$prefix/lib/$library.a" "$b"/*.o
+  mkdir -p "$prefix/include"
+  cp -r "$s/$headers" "$prefix/include/"
+  stamp "$name" "$key"
+}
+# The adult's own recordings: Ogg Vorbis encoding and EBU R128 loudness.
+c_lib ogg libogg libogg include/ogg src/bitwise.c src/framing.c
+c_lib vorbis libvorbis libvorbis include/vorbis lib/analysis.c lib/bitrate.c lib/block.c lib/codebook.c \
+  lib/envelope.c lib/floor0.c lib/floor1.c lib/info.c lib/lpc.c lib/lsp.c lib/mapping0.c lib/mdct.c lib/psy.c \
+  lib/registry.c lib/res0.c lib/sharedbook.c lib/smallft.c lib/synthesis.c lib/vorbisenc.c lib/window.c
+c_lib ebur128 libebur128 libebur128 ebur128/ebur128.h ebur128/ebur128.c
 
 # SDL2_ttf is one source file; Debian's source carries no vendored FreeType or HarfBuzz, and it is built
 # against ours without HarfBuzz (plain TrueType glyphs are what the game draws). Its pkg-config file asks

@@ -149,6 +149,21 @@ var Module = {};
   Module.print = function (t) { console.log(t); };
   Module.printErr = function (t) { console.warn(t); };
   Module.preRun = [function () {
+    // The adult's settings and recordings live in the browser's storage (IndexedDB), asked to be kept
+    // for good so that the browser does not clear them to make room; read in before the game starts.
+    var FS = Module.FS, user = "/home/web_user/brumelka";
+    try {
+      FS.mkdirTree(user);
+      FS.mount(FS.filesystems.IDBFS, {}, user);
+      Module.addRunDependency("user-files");
+      FS.syncfs(true, function (e) {
+        if (e) console.warn("brumelka: the stored settings cannot be read: " + e);
+        Module.removeRunDependency("user-files");
+      });
+    } catch (e) {
+      console.warn("brumelka: no storage for the settings: " + e);
+    }
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function () {});
     Module.addRunDependency("content");
     startPack.then(function (got) {
       install(got[0], got[1]);

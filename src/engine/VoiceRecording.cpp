@@ -2,10 +2,8 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#if !defined(__EMSCRIPTEN__)
 #include <ebur128.h>
 #include <vorbis/vorbisenc.h>
-#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -57,7 +55,6 @@ std::vector<Sint16> TrimSilence(const std::vector<Sint16>& s) {
     return {s.begin() + static_cast<std::ptrdiff_t>(begin), s.begin() + static_cast<std::ptrdiff_t>(end)};
 }
 
-#if !defined(__EMSCRIPTEN__)
 std::optional<double> Loudness(const std::vector<Sint16>& s) {
     if (s.empty()) return std::nullopt;
     ebur128_state* st = ebur128_init(1, kAudioRate, EBUR128_MODE_I);
@@ -68,12 +65,6 @@ std::optional<double> Loudness(const std::vector<Sint16>& s) {
     ebur128_destroy(&st);
     return ok ? std::optional<double>(lufs) : std::nullopt;
 }
-#else
-// The browser build has neither library yet: nothing is measured, so nothing is levelled.
-std::optional<double> Loudness(const std::vector<Sint16>&) {
-    return std::nullopt;
-}
-#endif
 
 bool NormaliseLoudness(std::vector<Sint16>& s, double target) {
     const auto lufs = Loudness(s);
@@ -86,7 +77,6 @@ bool NormaliseLoudness(std::vector<Sint16>& s, double target) {
     return true;
 }
 
-#if !defined(__EMSCRIPTEN__)
 std::vector<unsigned char> EncodeOggVorbis(const std::vector<Sint16>& s, std::string& why) {
     std::vector<unsigned char> out;
     vorbis_info vi;
@@ -156,12 +146,6 @@ std::vector<unsigned char> EncodeOggVorbis(const std::vector<Sint16>& s, std::st
     vorbis_info_clear(&vi);
     return out;
 }
-#else
-std::vector<unsigned char> EncodeOggVorbis(const std::vector<Sint16>&, std::string& why) {
-    why = "no Vorbis encoder in the browser build";
-    return {};
-}
-#endif
 
 bool WriteFileWhole(const std::string& path, const std::vector<unsigned char>& bytes, std::string& why) {
     namespace fs = std::filesystem;

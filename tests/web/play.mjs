@@ -218,6 +218,14 @@ try {
     await p.close();
   }
 
+  // The adult's settings are kept in the browser's storage: written now, read by the next start.
+  await page.evaluate(() => new Promise((done, fail) => {
+    const FS = Module.FS, dir = "/home/web_user/brumelka/config";
+    FS.mkdirTree(dir);
+    FS.writeFile(dir + "/settings.json", JSON.stringify({ gloski: ["Ś", "SZ"] }));
+    FS.syncfs(false, (e) => (e ? fail(e) : done()));
+  }));
+
   // Offline: the server goes away; the kept copy starts and reaches a game of the phoneme played.
   await waitFor(page, () => true, "");
   await page.evaluate(() => navigator.serviceWorker.ready);
@@ -226,7 +234,9 @@ try {
   await page.reload();
   await page.waitForFunction(() => window.brumelka && window.brumelka.ready() && window.brumelka.dump(), { timeout: 30000 });
   await tap(page, cdp, "btnAppStart");
-  await waitFor(page, (x) => x.scene === 1, "the main menu offline");
+  d = await waitFor(page, (x) => x.scene === 1, "the main menu offline");
+  assert.deepEqual(d.objects.filter((o) => /^btnGloska\d+$/.test(o.name) && o.activeInHierarchy).map((o) => o.name),
+    ["btnGloska0", "btnGloska8"], "the phonemes chosen before the reload are the ones shown");
   await tap(page, cdp, "btnGloska0");
   await waitFor(page, (x) => x.scene === 2, "the phoneme menu offline");
   await tap(page, cdp, "btnGameSlowa");

@@ -93,12 +93,19 @@ NoComposeTable::~NoComposeTable() {
 }
 
 std::filesystem::path UserFolder(UserFiles kind) {
-    // The page's own file system; kept for the session only until it is backed by the browser's storage.
+    // Mounted on the browser's IndexedDB by the page before the program starts (web/loader.js).
     const char* name = kind == UserFiles::Config ? "config" : kind == UserFiles::Data ? "data" : "state";
     return std::filesystem::path("/home/web_user/brumelka") / name;
 }
 
-void UserFilesChanged() {}
+void UserFilesChanged() {
+    // Written through to IndexedDB now: a tab closed a moment later keeps what she just recorded.
+    EM_ASM({
+        FS.syncfs(false, function(e) {
+            if (e) console.warn("brumelka: the settings could not be stored: " + e);
+        });
+    });
+}
 
 bool CanQuit() {
     return false;
