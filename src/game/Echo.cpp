@@ -73,6 +73,12 @@ bool KeepEcho(const std::vector<Sint16>& voice, int gloska, const std::string& w
     // The word goes into a file name: only letters, digits and spaces of it.
     std::string safe;
     for (char c : word) safe += (c == '/' || c == '\\' || c == '.' || c == '_' || c == '\0') ? ' ' : c;
+    // A sentence is cut to a file name's reasonable length, at a character's start.
+    if (safe.size() > 60) {
+        size_t cut = 60;
+        while (cut > 0 && (static_cast<unsigned char>(safe[cut]) & 0xC0) == 0x80) --cut;
+        safe.resize(cut);
+    }
     const std::vector<unsigned char> bytes = eng::voice::EncodeOggVorbis(voice, why);
     if (bytes.empty()) return false;
     const fs::path file =
@@ -146,7 +152,9 @@ void EchoButton::Update(float) {
     }
     if (gm_->settings.echoKeep) {
         std::string why;
-        if (!KeepEcho(child, gm_->selectedGloska, model_ ? ClipLabel(model_->path()) : "", why))
+        const std::string word =
+            model_ ? ClipLabel(model_->path(), ClipTexts(world().assets, gm_->selectedGloska)) : "";
+        if (!KeepEcho(child, gm_->selectedGloska, word, why))
             world().ReportFault("echo: cannot be kept: " + why);
     }
     StartCoroutine(PlayBoth(model_, std::move(child)));

@@ -224,7 +224,26 @@ std::vector<std::string> ClipsOfGloska(eng::Assets& assets, int gloska) {
     return unique;
 }
 
-std::string ClipLabel(const std::string& clip) {
+std::map<std::string, std::string> ClipTexts(eng::Assets& assets, int gloska) {
+    std::map<std::string, std::string> out;
+    if (gloska < 0 || gloska >= kGloskaCount) return out;
+    const std::string file =
+        std::string("packs/") + kGloskaKeys[static_cast<size_t>(gloska)] + "/labels.json";
+    std::error_code ec;
+    if (!fs::exists(assets.FullPath(file), ec)) return out;
+    try {
+        const nlohmann::json j = assets.ReadJson(file);
+        if (j.is_object())
+            for (const auto& [clip, text] : j.items())
+                if (text.is_string()) out[clip] = text.get<std::string>();
+    } catch (const std::exception&) {
+        // Only the lists lose their words: the file names stand in.
+    }
+    return out;
+}
+
+std::string ClipLabel(const std::string& clip, const std::map<std::string, std::string>& texts) {
+    if (auto it = texts.find(clip); it != texts.end()) return it->second;
     const fs::path p(clip);
     std::string name = p.stem().string();
     // Sentences and phrases are numbered: the folder says which they are.

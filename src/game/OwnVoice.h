@@ -42,7 +42,10 @@ class OwnVoice {
 
 // The recordings a phoneme's screens play: every clip its packs name, in order.
 std::vector<std::string> ClipsOfGloska(eng::Assets& assets, int gloska);
-// A short name for a clip, for her lists ("szalik" for snd/words/sz/szalik.ogg).
-std::string ClipLabel(const std::string& clip);
+// A short name for a clip, for her lists: what it says, as the phoneme's word list spells it (`texts`, from
+// ClipTexts), or else from its file name ("zdanie 3", "nazwa: Słowa").
+std::string ClipLabel(const std::string& clip, const std::map<std::string, std::string>& texts = {});
+// What each recording of a phoneme says (its pack's labels.json); empty when the pack has none.
+std::map<std::string, std::string> ClipTexts(eng::Assets& assets, int gloska);
 
 }  // namespace brumelka

@@ -44,6 +44,7 @@ void RecordBar::AddTo(eng::World& world, eng::Object& canvas) {
 
 void RecordBar::Start() {
     gm_ = FindGameManager(world());
+    texts_ = ClipTexts(world().assets, gm_->selectedGloska);
     Show();
 }
 
@@ -75,7 +76,8 @@ void RecordBar::Update(float) {
 void RecordBar::Show() {
     const bool listening = take_.state() == eng::voice::Take::State::Listening;
     const bool own = target_ && gm_->ownVoice->Has(target_->path());
-    if (txtClip) txtClip->SetText(target_ ? "„" + ClipLabel(target_->path()) + "”" : "Dotknij, co mówi");
+    if (txtClip)
+        txtClip->SetText(target_ ? "„" + ClipLabel(target_->path(), texts_) + "”" : "Dotknij, co mówi");
     if (txtState)
         txtState->SetText(!message_.empty() ? message_
                           : listening       ? "Mów teraz… (dotknij, by skończyć)"

@@ -1,6 +1,8 @@
 #pragma once
 #include <SDL.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "Assets.h"
@@ -41,6 +43,7 @@ class RecordBar : public eng::Component {
     eng::voice::Take take_;
     std::vector<Sint16> pending_;  // the take she has heard and not yet kept
     std::string message_;
+    std::map<std::string, std::string> texts_;  // what the phoneme's clips say
 };
 
 }  // namespace brumelka

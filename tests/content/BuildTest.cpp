@@ -166,7 +166,7 @@ TEST_F(BuildTest, RemakesOnlyWhatChanged) {
           std::string(kList).replace(std::string(kList).find("kasza | -\n[slowa 2]"), 10, ""));
     s = Run();
     EXPECT_EQ(s.removed, 1);
-    EXPECT_EQ(s.written, 1);
+    EXPECT_EQ(s.written, 2);  // the board's record and the list of what the recordings say
     EXPECT_FALSE(Has("snd/words/sz/kasza.ogg"));
     EXPECT_TRUE(Has("img/words/sz/kasza.png"));  // still a decoy
 

@@ -35,6 +35,8 @@ void Planner::PlanList(const WordList& list) {
     const int p = list.phoneme;
     const std::string key = kPhonemeKeys[p];
     const std::string packs = "packs/" + key + "/";
+    // What each recording says, in the word list's own spelling, for the adult's lists of recordings.
+    ojson labels = ojson::object();
 
     if (list.hasMemo) {
         SlugSpace memoSlugs;
@@ -55,6 +57,7 @@ void Planner::PlanList(const WordList& list) {
         for (const Word& w : b.words) {
             images.push_back(WordPicturePath(list, w));
             clips.push_back(WordSoundPath(list, w));
+            labels[clips.back().get<std::string>()] = w.text;
         }
         std::string rec = packs + "Slowa_" + std::to_string(b.board) + ".json";
         AddJson(rec, ojson{{"kind", "Slowa"}, {"slowaImage", images}, {"audioClipsSlowa", clips}});
@@ -75,6 +78,7 @@ void Planner::PlanList(const WordList& list) {
             AddSpeech(snd, what, Spoken(s, ""), SpeechStyle::kSyllable);
             images.push_back(img);
             clips.push_back(snd);
+            labels[snd] = s;
         }
         std::string rec = packs + "Sylaby_" + std::to_string(b.board) + ".json";
         AddJson(rec, ojson{{"kind", "Sylaby"},
@@ -96,6 +100,7 @@ void Planner::PlanList(const WordList& list) {
                 i < count ? ojson(WordPicturePath(list, b.tiles[i])) : ojson(nullptr);
         rec["imageTxt"] = img;
         rec["txtClip"] = snd;
+        labels[snd] = b.sentence;
         // Tile centres 700 units apart, spread evenly around 0.
         for (size_t i = 0; i < 4; ++i)
             rec["xPozChange" + std::to_string(i + 1)] =
@@ -120,6 +125,7 @@ void Planner::PlanList(const WordList& list) {
             grey.push_back(greyOut);
         }
         for (const Word& w : b.decoys) drag.push_back(WordPicturePath(list, w));
+        labels[snd] = b.phrase;
         std::string recPath = packs + "Zwroty_" + n + ".json";
         AddJson(recPath, ojson{{"kind", "Zwroty"},
                                {"DragImage", drag},
@@ -129,6 +135,7 @@ void Planner::PlanList(const WordList& list) {
         zwrotyList.push_back(recPath);
     }
     if (!list.zwroty.empty()) AddJson(packs + "zwroty.json", zwrotyList);
+    if (!labels.empty()) AddJson(packs + "labels.json", labels);
 }
 
 }  // namespace gen::plan
