@@ -100,6 +100,9 @@ class Watchdog {
     std::thread thread_;
 };
 
+// The soak's own home folder (HOME), emptied before each run.
+std::string g_home;
+
 struct Options {
     long long events = 10000;
     unsigned long long seed = 1;
@@ -114,7 +117,8 @@ constexpr int kShapes[][2] = {{480, 270}, {400, 300}, {600, 270}};
 
 class Run {
   public:
-    Run(const Options& o, unsigned long long seed) : trace_(o.trace), rng_(seed), world_(o.content) {
+    Run(const Options& o, unsigned long long seed)
+        : trace_(o.trace), rng_(seed), home_(ClearedHome()), world_(o.content) {
         const auto& shape = kShapes[seed % 3];
         brumelka::SetUpGameWorld(world_);
         driver_ = std::make_unique<eng::Headless>(world_, shape[0], shape[1]);
@@ -152,7 +156,7 @@ class Run {
             // Now and then an index out of range, which the world refuses.
             int index = Pick(20) == 0 ? world_.sceneCount() + Pick(3) - 1 : Pick(world_.sceneCount());
             Trace("load scene %d", index);
-            cornerLoaded_ = index == brumelka::scene::Kacik;
+            if (index >= 0 && index < world_.sceneCount()) cornerLoaded_ = index == brumelka::scene::Kacik;
             world_.LoadScene(index);
             driver_->Frames(1);
         }
@@ -326,8 +330,18 @@ class Run {
         driver_->Frames(1);
     }
 
+    // Each run starts with no settings or recordings of an earlier one, so that its seed alone replays it.
+    static bool ClearedHome() {
+        std::error_code ec;
+        if (!g_home.empty())
+            for (const auto& e : std::filesystem::directory_iterator(g_home, ec))
+                std::filesystem::remove_all(e, ec);
+        return true;
+    }
+
     bool trace_;
     std::mt19937_64 rng_;
+    bool home_;
     eng::World world_;
     std::unique_ptr<eng::Headless> driver_;
     size_t faultsSeen_ = 0;
@@ -386,7 +400,7 @@ int main(int argc, char** argv) {
         }
     } own;
     if (mkdtemp(home.data())) {
-        own.dir = home;
+        own.dir = g_home = home;
         setenv("HOME", home.c_str(), 1);
         for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) unsetenv(v);
     }
