@@ -8,6 +8,7 @@
 
 #include "Codecs.h"
 #include "ContentFile.h"
+#include "ContentRecords/Gloski.h"
 #include "Echo.h"
 #include "Managers/GameManager.h"
 #include "OwnVoice.h"
@@ -294,8 +295,15 @@ TEST(ChildEcho, PlaysTheModelThenTheChildAndKeepsItWhenAsked) {
     const auto kept = brumelka::ListEchoes();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].gloska, "SZ");
-    fs::remove(kept[0].file);
+    // The corner lists it, plays it and deletes it.
+    g.world.LoadScene(brumelka::scene::Kacik);
+    g.driver.Frames(2);
+    EXPECT_EQ(g.TextOf("txtEcho").rfind("Echo 1/1: ", 0), 0u) << g.TextOf("txtEcho");
+    g.Tap("btnEchoPlay");
+    EXPECT_EQ(g.world.audio.log().back().clip.value_or(""), kept[0].file.string());
+    g.Tap("btnEchoDelete");
     EXPECT_TRUE(brumelka::ListEchoes().empty());
+    EXPECT_EQ(g.TextOf("txtEcho"), "Echo dziecka: brak nagrań");
 }
 
 }  // namespace
