@@ -196,12 +196,11 @@ std::string GreyPicture(const Art& art, std::string_view word, const Fonts& font
 }
 
 std::string SyllablePicture(std::string_view syllable, int phoneme, const Fonts& fonts) {
+    // The syllable alone on the card, as large as it fits: the card sits on its answer's tray, so a band
+    // at its foot read as an empty slot waiting for something.
     const Palette& p = PhonemePalette(phoneme);
-    std::string band =
-        "<path d=\"M14 380 H498 V436 a58 58 0 0 1 -58 58 H72 a58 58 0 0 1 -58 -58 Z\" fill=\"" +
-        std::string(p.light) + "\"/>\n";
-    return Open(512, 512) + Defs() + TileCard() + band +
-           FittedText(syllable, fonts.bold, 256, 200, 420, 300, 220, true, p.dark) + "</svg>\n";
+    return Open(512, 512) + Defs() + TileCard() +
+           FittedText(syllable, fonts.bold, 256, 252, 420, 380, 230, true, p.dark) + "</svg>\n";
 }
 
 std::string TextBanner(std::string_view text, int width, int height, const Fonts& fonts) {
