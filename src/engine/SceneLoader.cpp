@@ -93,6 +93,8 @@ Object* BuildObject(const json& d, Object* parent, Build& b, const std::string& 
         l->fit = p.Bool("fit", false);
         l->maxScale = p.Number("maxScale", 0.0f, 0, 100);
         l->hug = p.Bool("hug", false);
+        Vec3 box = p.Vector("box", {0, 0, 0}, 0, kMaxCoordinate);
+        l->box = {box.x, box.y};
     }
     if (const json* part = v.Part("collider")) {
         Values p = v.Of(*part, "collider");

@@ -145,7 +145,10 @@ void Layout::Fit() {
     o->size = room;
     hugged_ = {0, 0};
     Bounds box;
-    if (fit) ShownBounds(*o, 0, 0, 1, box, 0);
+    if (fit && this->box.x > 0 && this->box.y > 0)
+        box.Add(0, 0, this->box.x / 2, this->box.y / 2);
+    else if (fit)
+        ShownBounds(*o, 0, 0, 1, box, 0);
     const float W = room.x - 2 * padding, H = room.y - 2 * padding;
     if (!fit || box.Empty() || W <= 0 || H <= 0) {
         o->SetContentFit(1, {0, 0});

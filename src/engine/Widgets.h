@@ -100,6 +100,9 @@ class Layout : public Component {
     float maxScale = 0;  // fit: the largest scale; 0 for none
     // fit: the rectangle (a panel's picture) shrinks around the block and its padding, inside its room.
     bool hug = false;
+    // fit: the block is this area about the object's origin rather than what the children show, so that
+    // children on the move (a piece being dragged) do not move the rest. 0: measured.
+    Vec2 box{0, 0};
     void Arrange();
     // The fit, once every layout inside has arranged its own children.
     void Fit();

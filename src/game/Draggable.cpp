@@ -82,7 +82,8 @@ void Draggable::Start() {
     isDragged = false;
     canByDragged = true;
     onPosicion = false;
-    startPosition = object()->WorldPosition();
+    homeLocal_ = object()->localPosition;
+    startPosition = Home();
     nowDragObj = "null";
     machOne = false;
     if (!thisColider)
@@ -91,9 +92,28 @@ void Draggable::Start() {
 }
 
 bool Draggable::AtHome() const {
-    eng::Vec3 p = object()->WorldPosition();
-    float dx = p.x - startPosition.x, dy = p.y - startPosition.y, dz = p.z - startPosition.z;
+    const eng::Vec3 p = object()->localPosition;
+    float dx = p.x - homeLocal_.x, dy = p.y - homeLocal_.y, dz = p.z - homeLocal_.z;
     return dx * dx + dy * dy + dz * dz < 1e-10f;
+}
+
+eng::Vec3 Draggable::Home() const {
+    // As Object::WorldPosition reckons it, step by step, so that a piece at home stands exactly there.
+    const eng::Object* o = object();
+    const eng::Vec3 local{homeLocal_.x + o->anchorOffset().x, homeLocal_.y + o->anchorOffset().y,
+                          homeLocal_.z};
+    const eng::Object* board = o->parent();
+    if (!board) return local;
+    const eng::Vec3 at = board->WorldPosition();
+    const eng::Vec2 s = board->WorldScale();
+    const float ox = at.x + board->contentOffset().x * s.x, oy = at.y + board->contentOffset().y * s.y;
+    const float sx = s.x * board->contentScale(), sy = s.y * board->contentScale();
+    return {ox + local.x * sx, oy + local.y * sy, at.z + local.z};
+}
+
+void Draggable::PutHome() {
+    object()->localPosition = homeLocal_;
+    startPosition = Home();
 }
 
 bool Draggable::NeedsFrames() const {
@@ -101,6 +121,7 @@ bool Draggable::NeedsFrames() const {
 }
 
 void Draggable::Update(float dt) {
+    startPosition = Home();
     if (onPosicion) return;
     bool popping = zwrotyManager && zwrotyManager->isReScale;
     if (!isDragged && !AtHome() && !popping) GlideHome(dt);
@@ -141,7 +162,7 @@ void Draggable::GlideHome(float dt) {
     float t = std::min(1.0f, glideTime_ / kGlideSeconds);
     if (!(t < 1.0f)) {
         gliding_ = false;
-        object()->SetWorldPosition(startPosition);
+        PutHome();
         return;
     }
     t = t * (2 - t);  // eases out: fast at first, settling at home
@@ -229,7 +250,7 @@ void Draggable::Accept(eng::Object* spotObject) {
 }
 
 void Draggable::SetStartSettings() {
-    object()->SetWorldPosition(startPosition);
+    PutHome();
     gliding_ = false;
     onPosicion = false;
     isDragged = false;

@@ -36,6 +36,8 @@ class Draggable : public eng::Component {
     bool isDragged = false;
     bool canByDragged = true;
     bool onPosicion = false;
+    // Home, in world coordinates: where the piece stands on its board as designed, followed when the board
+    // is laid out anew for another window.
     eng::Vec3 startPosition;
     eng::Ref<ZwrotyManager> zwrotyManager;
     eng::Ref<GameManager> gameManager;
@@ -51,6 +53,10 @@ class Draggable : public eng::Component {
 
   private:
     bool AtHome() const;
+    // Home in world coordinates, from its place on the board (homeLocal_).
+    eng::Vec3 Home() const;
+    void PutHome();
+    eng::Vec3 homeLocal_;
     // Decides on the spot under the centre, if any, empty and live.
     void JudgeAt(eng::Vec2 centre);
     void Judge(eng::Object* spotObject);

@@ -32,6 +32,25 @@ TEST_F(Zwroty, APieceLetGoOffItsSpotGlidesHomeWithASoftSound) {
     EXPECT_FALSE(d.isDragged);
 }
 
+// The board grows into the room of the window it is in; a piece's home is its place on the board, so a
+// window that changes shape (a tablet turned, a window resized) moves the homes with the board.
+TEST_F(Zwroty, AHomeFollowsTheBoardWhenTheWindowChangesShape) {
+    Draggable& d = Piece("1");
+    const eng::Vec2 wide = At(d);
+    g.world.camera.screenW = 1024;
+    g.world.camera.screenH = 768;
+    g.driver.Frames(2);
+    const eng::Vec2 tablet = At(d);
+    EXPECT_FALSE(Near(tablet, wide)) << "the board grew into the taller window";
+    EXPECT_TRUE(AtHome(d));
+    PressAndMove(At(d), {0, -300});
+    g.driver.Release();
+    GlideHome();
+    EXPECT_TRUE(AtHome(d));
+    EXPECT_TRUE(Near(At(d), tablet)) << "it glides to where its board now holds it";
+    EXPECT_TRUE(g.world.faults().empty());
+}
+
 TEST_F(Zwroty, APieceLetGoAwayFromHomeKeepsTheWindowAwakeUntilItIsBack) {
     g.driver.Seconds(2);  // the spoken clips are done
     ASSERT_TRUE(g.world.Idle());
