@@ -106,6 +106,11 @@ class Layout : public Component {
     void Arrange();
     // The fit, once every layout inside has arranged its own children.
     void Fit();
+    // The rectangle the last fit had to fill, before its hug.
+    Vec2 Room() const {
+        const Object* o = object();
+        return o ? Vec2{o->size.x - hugged_.x, o->size.y - hugged_.y} : Vec2{0, 0};
+    }
 
   private:
     Vec2 hugged_{0, 0};  // how far the hug has moved the size off the room

@@ -1,7 +1,9 @@
 // Every control a child taps, on every game screen, is at least 48 dp on the screens children use (a phone's
 // density guessed from the window where the platform gives none), inside the window and clear of every other
 // control: the header's buttons, arrows and speakers, a row of buttons (the memory game's board sizes), and
-// the controls inside boards (tiles, pieces, a sentence's speaker), the boards and labels giving way.
+// the controls inside boards (tiles, pieces, a sentence's speaker), the boards and labels giving way. And
+// every board grows into the room the screen gives it: on a 4:3 tablet it is at least as large as on 16:9
+// and fills most of the height.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -129,5 +131,36 @@ INSTANTIATE_TEST_SUITE_P(Screens, TouchSize,
                          [](const auto& info) {
                              return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
                          });
+
+// The controls inside a board: their total area, in canvas units (which a 4:3 window shows as large as a
+// 16:9 one does, with more height).
+float BoardArea(const Opened& o) {
+    float area = 0;
+    for (const Control& c : o.controls)
+        if (c.board) area += 4 * c.at.hw * c.at.hh;
+    return area;
+}
+
+TEST(BoardRoom, EveryBoardGrowsIntoATabletsHeight) {
+    // How much larger each board is on a 4:3 tablet than on 16:9, at the least. The words' menu and board
+    // are as wide as the room at 16:9 already (their rows do not gain from more height); the others were
+    // held by the height. The syllables stand two columns of syllables each beside its answer, where one
+    // row would have kept its 16:9 size.
+    const std::pair<const char*, float> kGrowth[] = {
+        {"memo", 1.5f},      {"memo30", 1.4f},         {"wordsMenu", 1.0f}, {"words", 1.0f},
+        {"syllables", 1.2f}, {"syllablesLast", 1.15f}, {"sentences", 1.1f}, {"phrases", 1.25f},
+    };
+    for (const auto& [name, growth] : kGrowth) {
+        SCOPED_TRACE(name);
+        const Screen* screen = nullptr;
+        for (const Screen& s : kScreens)
+            if (std::string(s.name) == name) screen = &s;
+        ASSERT_TRUE(screen);
+        const float wide = BoardArea(Open(*screen, {1920, 1080}));
+        const float tablet = BoardArea(Open(*screen, {1024, 768}));
+        ASSERT_GT(wide, 0);
+        EXPECT_GE(tablet / wide, growth * 0.999f);
+    }
+}
 
 }  // namespace

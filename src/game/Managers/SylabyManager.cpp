@@ -1,10 +1,12 @@
 #include "Managers/SylabyManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Codecs.h"
 #include "Fault.h"
 #include "Managers/GameManager.h"
+#include "Widgets.h"
 #include "World.h"
 
 namespace brumelka {
@@ -99,6 +101,54 @@ void SylabyManager::CreateTask() {
         // A board laid out while the last one still pops in takes over the panel.
         popIn_.Stop();
         popIn_ = StartCoroutine(PanelZadaniaReScale(), {panelSylaby->Life()});
+    }
+}
+
+void SylabyManager::Update(float) {
+    ArrangeBoard();
+}
+
+void SylabyManager::ArrangeBoard() {
+    eng::Object* first = btnSylaby.empty() || !btnSylaby[0] ? nullptr : btnSylaby[0]->object();
+    eng::Object* row = first ? first->parent() : nullptr;
+    eng::Layout* rowLayout = row ? row->Get<eng::Layout>() : nullptr;
+    eng::Layout* fit = panelSylaby ? panelSylaby->Get<eng::Layout>() : nullptr;
+    if (!rowLayout || !fit || !panelSylaby->ActiveInHierarchy() || selectedSylabyCount <= 0) return;
+    // The pair as designed: the syllable, and its answer's tray `reach` below its centre.
+    float reach = 0;
+    eng::Vec2 tray{0, 0};
+    for (const auto& c : first->children()) {
+        reach = std::max(reach, std::max(std::fabs(c->localPosition.x), std::fabs(c->localPosition.y)));
+        tray = {std::max(tray.x, c->size.x), std::max(tray.y, c->size.y)};
+    }
+    const eng::Vec2 syllable = first->size;
+    // The designed space between two syllables (kept as the rows' spacing once the pairs stand beside).
+    const float gap = beside_ ? rowLayout->spacing.y : rowLayout->spacing.x;
+    const int n = std::min(selectedSylabyCount, Size(btnSylaby));
+    const eng::Vec2 room = fit->Room();
+    const float W = room.x - 2 * fit->padding, H = room.y - 2 * fit->padding;
+    if (W <= 0 || H <= 0) return;
+    auto scale = [&](float w, float h) { return w > 0 && h > 0 ? std::min(W / w, H / h) : 0.0f; };
+    const float overW = n * syllable.x + (n - 1) * gap, overH = syllable.y / 2 + reach + tray.y / 2;
+    const float pairW = syllable.x / 2 + reach + tray.x / 2, pairH = std::max(syllable.y, tray.y);
+    const int rows = (n + 1) / 2;
+    // Pairs side by side stand further apart than a syllable from its answer.
+    const float apart = 3 * gap;
+    const float besideW = (n > 1 ? 2 : 1) * pairW + (n > 1 ? apart : 0),
+                besideH = rows * pairH + (rows - 1) * gap;
+    // A little ahead before turning, so that a board does not change its shape for a hair's difference.
+    const bool beside = scale(besideW, besideH) > 1.05f * scale(overW, overH);
+    if (beside == beside_) return;
+    beside_ = beside;
+    rowLayout->kind = beside ? eng::Layout::Kind::Grid : eng::Layout::Kind::Row;
+    rowLayout->columns = beside ? 2 : 0;
+    rowLayout->cell = beside ? eng::Vec2{pairW, pairH} : eng::Vec2{0, 0};
+    rowLayout->spacing = beside ? eng::Vec2{apart, gap} : eng::Vec2{gap, 0};
+    for (const eng::Ref<eng::Button>& b : btnSylaby) {
+        if (!b) continue;
+        for (const auto& c : b->object()->children())
+            c->localPosition =
+                beside ? eng::Vec3{reach, 0, c->localPosition.z} : eng::Vec3{0, -reach, c->localPosition.z};
     }
 }
 

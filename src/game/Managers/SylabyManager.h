@@ -17,6 +17,8 @@ class SylabyManager : public BoardManager {
     const char* ClassName() const override { return "SylabyManager"; }
     static void Register();
     void Start() override;
+    // The board's shape follows the room the screen gives it (ArrangeBoard).
+    void Update(float dt) override;
 
     using Pack = std::vector<std::shared_ptr<const Sylaby>>;
     Pack sylaby_0, sylaby_1, sylaby_2, sylaby_3, sylaby_4, sylaby_5, sylaby_6, sylaby_7, sylaby_8, sylaby_9,
@@ -69,6 +71,11 @@ class SylabyManager : public BoardManager {
     void LightSyllable(int index, const eng::Clip& clip);
     void UnlightSyllables();
     eng::Task LitFor(double seconds);
+
+    // One row of syllables, each over its answer; or, where the room is squarer (a 4:3 tablet), two
+    // columns of syllables each beside its answer: whichever lets the board grow more.
+    void ArrangeBoard();
+    bool beside_ = false;
 
     eng::Coroutine popIn_;
     eng::Coroutine answerPop_;
