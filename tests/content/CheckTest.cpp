@@ -71,9 +71,14 @@ void WithSentenceTiles(const fs::path& d, float x1) {
 }
 
 const Breakage kBreakages[] = {
-    {"memo_with_14_pictures",
-     [](const fs::path& d) { EditJson(d, "packs/p/Memo.json", [](json& j) { j["ikons"].erase(14); }); },
-     "packs/p/Memo.json: ikons: 14 different pictures, at least 15 needed for a board of 30 tiles"},
+    // A pack for fewer boards than four is fine (the game offers only the boards it fills); too small for
+    // the smallest, it is not.
+    {"memo_with_3_pictures",
+     [](const fs::path& d) {
+         EditJson(d, "packs/p/Memo.json",
+                  [](json& j) { j["ikons"].erase(j["ikons"].begin() + 3, j["ikons"].end()); });
+     },
+     "packs/p/Memo.json: ikons: 3 different pictures, at least 4 needed for a board of 8 tiles"},
     {"zwroty_with_three_pieces",
      [](const fs::path& d) { EditJson(d, "packs/p/Zwroty.json", [](json& j) { j["DragImage"].erase(3); }); },
      "packs/p/Zwroty.json: DragImage: 3 pictures, at least 4 needed"},

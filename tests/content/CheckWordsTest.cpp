@@ -91,9 +91,14 @@ const WordsBreakage kWordsBreakages[] = {
      "^czajniczek \\| 🫖", "stands for \"czajniczek\" here and for \"dzbanek\" at words/dz.txt:"},
     {"text_card_in_memo", [](const fs::path& w) { Replace(w / "s.txt", "sowa | 🦉\n", "sowa | -\n"); },
      "s.txt", "^sowa \\| -", "has no picture"},
-    {"fourteen_memo_pictures",
-     [](const fs::path& w) { Replace(w / "zi.txt", "poziomki | poziomki.svg\n\n[slowa", "\n[slowa"); },
-     "zi.txt", "^\\[memo\\]", "has 14 pictures"},
+    {"three_memo_pictures",
+     [](const fs::path& w) {
+         Replace(w / "dz.txt",
+                 "pędzel | 🖌️\npieniądze | 💵\nrodzynki | rodzynki.svg\nprzędza | 🧶\njedzenie | "
+                 "🍲\n",
+                 "");
+     },
+     "dz.txt", "^\\[memo\\]", "has 3 pictures"},
     {"comment_that_reads_as_a_board",
      [](const fs::path& w) {
          Replace(w / "dz.txt", "\n[slowa 1 nagłos]\n", "\n# nagłos\n[slowa 1 nagłos]\n");
@@ -113,7 +118,7 @@ const WordsBreakage kWordsBreakages[] = {
      "^Stefan", "a name on a generic face"},
     {"look_alike_cards",
      [](const fs::path& w) {
-         Replace(w / "dz.txt", "przędza | 🧶\ndzwonnica", "dzwonek | 🛎️\ndzwonnica");
+         Replace(w / "dz.txt", "przędza | 🧶\njedzenie", "dzwonek | 🛎️\njedzenie");
      },
      "dz.txt", "^dzwonek \\| 🛎️", "look alike"},
     {"look_alike_pieces_of_a_phrase",

@@ -12,7 +12,9 @@
 
 namespace {
 
-TEST(MemoPictures, EveryPhonemeDealsThirtyPictureCards) {
+// Every phoneme offers the boards its pictures fill, each dealt with picture cards, two of each, and no
+// more: DZ and DŻ, with fewer good words, stop at 16 cards; the others go to 24 or 30.
+TEST(MemoPictures, EveryPhonemeDealsTheBoardsItsPicturesFill) {
     std::vector<gen::RuleFinding> findings;
     const gen::WordLists lists =
         gen::LoadWordLists(std::filesystem::path(BRUMELKA_SOURCE_CONTENT) / "words", "words", findings);
@@ -28,16 +30,26 @@ TEST(MemoPictures, EveryPhonemeDealsThirtyPictureCards) {
         test::GameRun g(BRUMELKA_CONTENT, 11 + p);
         g.Open(p, "btnGameMemo");
         auto& memo = g.Controller<brumelka::MemoManager>();
-        memo.SetPanel(3);
-        ASSERT_EQ(memo.respawnsBtnPrefab.size(), 30u);
-        std::set<std::string> faces;
-        for (eng::Object* tile : memo.respawnsBtnPrefab) {
-            const eng::Sprite face = tile->Get<brumelka::BtnMemoPrefab>()->memo_ikona;
-            ASSERT_TRUE(face);
-            faces.insert(face->path());
-            EXPECT_TRUE(pictured.count(face->path())) << face->path() << " is not a picture card";
+        const int sizes[] = {8, 16, 24, 30};
+        int largest = 0;
+        for (int board = 0; board < 4; ++board) {
+            const bool offered = g.Shown("btnPanel" + std::to_string(sizes[board]));
+            EXPECT_EQ(offered, static_cast<int>(pictured.size()) >= sizes[board] / 2) << sizes[board];
+            if (!offered) continue;
+            largest = sizes[board];
+            memo.SetPanel(board);
+            ASSERT_EQ(memo.respawnsBtnPrefab.size(), static_cast<size_t>(sizes[board]));
+            std::set<std::string> faces;
+            for (eng::Object* tile : memo.respawnsBtnPrefab) {
+                const eng::Sprite face = tile->Get<brumelka::BtnMemoPrefab>()->memo_ikona;
+                ASSERT_TRUE(face);
+                faces.insert(face->path());
+                EXPECT_TRUE(pictured.count(face->path())) << face->path() << " is not a picture card";
+            }
+            EXPECT_EQ(faces.size(), static_cast<size_t>(sizes[board] / 2));
         }
-        EXPECT_EQ(faces.size(), 15u);
+        const std::string key = gen::kPhonemeKeys[p];
+        EXPECT_GE(largest, key == "dz" || key == "dzh" ? 16 : 24);
         EXPECT_TRUE(g.world.faults().empty());
     }
 }

@@ -113,12 +113,12 @@ void Checker::WarnUnvoiced(const std::string& file, const char* pictureField, co
 
 void Checker::CheckRecord(const Memo& memo) {
     const int n = memo.GetIkonsCount();
-    // Every board the game deals, in its words: different pictures only, empty entries and repeats left
-    // out.
+    // The smallest board, in the game's words: different pictures only, empty entries and repeats left
+    // out. The larger boards the pack cannot fill the game does not offer.
     const int different = static_cast<int>(memo.DistinctIkons().size());
-    for (int board = 0; board < 4; ++board) {
+    {
         int panel = 0, tiles = 0;
-        MemoManager::BoardSize(board, panel, tiles);
+        MemoManager::BoardSize(0, panel, tiles);
         if (different < tiles / 2)
             Fault(memo.file(), "ikons", MemoManager::DifferentPictures(different, tiles));
     }

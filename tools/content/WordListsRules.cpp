@@ -179,8 +179,9 @@ class Rules {
         if (static_cast<int>(seen.size()) < kMemoPairsNeeded)
             Fault(list.file, memoLine,
                   "[memo] has " + std::to_string(seen.size()) +
-                      (seen.size() == 1 ? " picture" : " pictures") + "; the 30-card board needs " +
-                      std::to_string(kMemoPairsNeeded) + " different ones");
+                      (seen.size() == 1 ? " picture" : " pictures") +
+                      "; the smallest board (8 cards) needs " + std::to_string(kMemoPairsNeeded) +
+                      " different ones");
     }
 
     void Words(const WordList& list) {

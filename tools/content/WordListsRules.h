@@ -11,7 +11,8 @@
 
 namespace gen {
 
-inline constexpr int kMemoPairsNeeded = 15;  // the 30-tile board
+// The 8-card board; 8, 12 and 15 pictures let the game offer 16, 24 and 30 cards too.
+inline constexpr int kMemoPairsNeeded = 4;
 inline constexpr int kSentencesWanted = 8;
 inline constexpr int kPhrasesWanted = 8;
 inline constexpr int kMaxSyllables = 6;  // the syllables screen's buttons

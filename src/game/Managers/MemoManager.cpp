@@ -23,6 +23,7 @@ void MemoManager::Register() {
     def.field("memoClip", &MemoManager::memoClip)
         .field("btnPrefab", &MemoManager::btnPrefab, eng::Required{})
         .field("panels", &MemoManager::panels, eng::AtLeast{4})
+        .field("btnPanelSizes", &MemoManager::btnPanelSizes)
         .field("txtPuzzleMatch", &MemoManager::txtPuzzleMatch)
         .field("txtTime", &MemoManager::txtTime)
         .field("txtBrawo", &MemoManager::txtBrawo)
@@ -48,8 +49,19 @@ void MemoManager::Start() {
     if (txtTime) txtTime->object()->SetActive(false);
     timePause = false;
     if (txtPause) txtPause->object()->SetActive(false);
+    ShowBoardSizes();
     SetPanel(0);
     StartSpokenClips();
+}
+
+void MemoManager::ShowBoardSizes() {
+    const int pictures = selectedMemo ? static_cast<int>(selectedMemo->DistinctIkons().size()) : 0;
+    for (size_t i = 0; i < btnPanelSizes.size(); ++i) {
+        int panel = 0, tiles = 0;
+        BoardSize(static_cast<int>(i), panel, tiles);
+        // The smallest board is always offered: a pack too small even for it is a fault, said when dealt.
+        if (btnPanelSizes[i]) btnPanelSizes[i]->object()->SetActive(i == 0 || pictures >= tiles / 2);
+    }
 }
 
 void MemoManager::BoardSize(int number, int& panel, int& tiles) {

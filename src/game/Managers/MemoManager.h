@@ -27,6 +27,10 @@ class MemoManager : public BoardManager {
     eng::Clip memoClip;
     eng::TemplateRef btnPrefab;
     std::vector<eng::Ref<eng::Object>> panels;
+    // The board-size buttons (8, 16, 24, 30 cards): a size the phoneme's pack cannot fill with different
+    // pictures is not offered, rather than padded with pictures a child would name wrong.
+    std::vector<eng::Ref<eng::Button>> btnPanelSizes;
+    void ShowBoardSizes();
     eng::Ref<eng::Text> txtPuzzleMatch;
     eng::Ref<eng::Text> txtTime;
     eng::Ref<eng::Text> txtBrawo;
