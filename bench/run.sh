@@ -11,8 +11,8 @@ runs=5 idle=10
 if [ "${1:-}" = "--quick" ]; then runs=1 idle=1; fi
 bash "$root/scripts/install-deps.sh" "$root/bench/apt-packages.txt"
 game="$build/src/brumelka" floor="$build/bench/empty_window" where="$build/bench/bench_where"
-pixel="$build/bench/bench_first_pixel"
-for b in "$game" "$floor" "$where" "$pixel"; do [ -x "$b" ] || { echo "bench: no $b (run scripts/build.sh)" >&2; exit 1; }; done
+pixel="$build/bench/bench_first_pixel" wake="$build/bench/bench_audio_wake"
+for b in "$game" "$floor" "$where" "$pixel" "$wake"; do [ -x "$b" ] || { echo "bench: no $b (run scripts/build.sh)" >&2; exit 1; }; done
 
 work="$(mktemp -d)"
 # A display of our own: Xvfb picks a free number and writes it to fd 3.
@@ -94,7 +94,7 @@ for _ in $(seq "$runs"); do
   click "$work/memo.json" btnPanel30
   sleep 1
   xdotool mousemove $xy click 1  # the first tile: the clock runs, hidden
-  sleep 1
+  sleep 3  # the sound output rests 2 s after the last clip
   cpu_over $gpid >> "$work/memo.game"
   kill $gpid; wait $gpid 2>/dev/null || true
 done
@@ -119,6 +119,17 @@ done
 frame_floor=$(median < "$work/frame.floor"); frame_game=$(median < "$work/frame.game")
 mem_floor=$(median < "$work/mem.floor"); mem_game=$(median < "$work/mem.game")
 
+# 6. what waking the resting sound output costs the frame of a tap (SDL's dummy device here)
+: > "$work/wake.resting"; : > "$work/wake.awake"; : > "$work/wake.first"
+for _ in $(seq "$runs"); do
+  "$wake" 20 > "$work/wake.txt"
+  awk '$1 == "audio-play-resting-ms" { print $2 }' "$work/wake.txt" >> "$work/wake.resting"
+  awk '$1 == "audio-play-awake-ms" { print $2 }' "$work/wake.txt" >> "$work/wake.awake"
+  awk '$1 == "audio-first-buffer-ms" { print $2 }' "$work/wake.txt" >> "$work/wake.first"
+done
+wake_resting=$(median < "$work/wake.resting"); wake_awake=$(median < "$work/wake.awake")
+wake_first=$(median < "$work/wake.first")
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "-" }'; }
 echo
 echo "Brumelka against an empty SDL window (1920x1080, software renderer, Xvfb; medians of $runs)"
@@ -128,6 +139,8 @@ printf '%-52s %11s %% %11s %% %8s  %s\n' "CPU, memory game running, nothing move
 printf '%-52s %10s ms %10s ms %8s  %s\n' "CPU per drawn frame, 30-card board" "$frame_floor" "$frame_game" "$(ratio "$frame_game" "$frame_floor")" "<= 1.5 ms"
 printf '%-52s %9s MiB %9s MiB %8s  %s\n' "peak memory, 30-card board, every card shown" "$(awk -v k="$mem_floor" 'BEGIN{printf "%.1f", k/1024}')" "$(awk -v k="$mem_game" 'BEGIN{printf "%.1f", k/1024}')" "+$(awk -v a="$mem_game" -v b="$mem_floor" 'BEGIN{printf "%.1f", (a-b)/1024}')" "<= floor + 30 MiB"
 printf '%-52s %11s %% %11s %% %8s  %s\n' "CPU, start screen while the bee flies" "$bee_floor" "$bee_game" "-" "<= 5 %"
+printf '%-52s %12s %9s ms %8s  %s\n' "a tap's clip, sound output resting (awake: $wake_awake ms)" "-" "$wake_resting" "-" "within its frame"
+printf '%-52s %12s %9s ms %8s  %s\n' "  from that tap to the device's first buffer" "-" "$wake_first" "-" "< 16.7 ms"
 
 # The web build's figures, when it has been built (scripts/build-web.sh; BUILD_WEB=DIR picks another).
 site="${BUILD_WEB:-$root/build-web}"

@@ -293,10 +293,14 @@ class WindowLoop {
             got = SDL_PollEvent(&e);
             // The browser pauses the loop while nothing moves: the time since the last pass was slept.
             slept = world_.IdleButForTimedWaits();
-        } else if (idle) {
+        } else if (idle && restIn_ < 0) {
             got = SDL_WaitEvent(&e);
+        } else if (idle) {
+            // Still, but the sound output has yet to rest: a pass is due when it may.
+            got = SDL_WaitEventTimeout(&e, static_cast<int>(restIn_ * 1000) + 1);
         } else if (world_.IdleButForTimedWaits()) {
             double ms = (world_.NextWaitDeadline() - world_.time()) * 1000;
+            if (restIn_ >= 0) ms = std::min(ms, restIn_ * 1000 + 1);
             slept = ms > 20;
             got = slept ? SDL_WaitEventTimeout(&e, static_cast<int>(ms)) : SDL_PollEvent(&e);
         } else {
@@ -324,6 +328,7 @@ class WindowLoop {
             ToggleFullscreen();
         }
         world_.Frame(static_cast<float>(dt));
+        restIn_ = world_.audio.Rest(world_.time());
         Draw(w, h);
         // The sound device opens once the first screen is up: the start screen makes no sound of itself,
         // and opening it can take longer than drawing that screen.
@@ -341,6 +346,10 @@ class WindowLoop {
 
     World& world() {
         return world_;
+    }
+    // Seconds until the sound output rests, negative when it does.
+    double restIn() const {
+        return restIn_;
     }
 
     // The world's state with each object's rectangle on screen, in pixels divided by screenPoints.
@@ -425,6 +434,7 @@ class WindowLoop {
     std::unique_ptr<Renderer> renderer_;
     Damage damage_;
     Uint64 last_ = 0;
+    double restIn_ = -1;
     bool software_ = false, paced_ = false;
     bool running_ = true, fullscreen_ = false, audioTried_ = false, drawnOnce_ = false;
     int windowedW_ = 1280, windowedH_ = 720;
@@ -464,18 +474,17 @@ void BrowserFrame() {
     WindowLoop& loop = *g_loop;
     loop.Step(false);
     World& w = loop.world();
-    const bool sounding = w.audio.playing();
-    platform::SoundIdle(!sounding);
     if (!w.IdleButForTimedWaits()) return;
     if (g_timeout) emscripten_clear_timeout(g_timeout);
     g_timeout = 0;
+    double ms = -1;  // until the next pass is due; negative: only an event brings it
     if (!w.Idle()) {
-        double ms = (w.NextWaitDeadline() - w.time()) * 1000;
+        ms = (w.NextWaitDeadline() - w.time()) * 1000;
         if (ms < 20) return;
-        ResumeAfter(ms);
     }
-    // A clip that plays on needs a pass when it ends, to let the sound output sleep.
-    if (sounding && !g_timeout) ResumeAfter(250);
+    // The sound output rests only in a pass: one is due when it may.
+    if (loop.restIn() >= 0) ms = ms < 0 ? loop.restIn() * 1000 + 1 : std::min(ms, loop.restIn() * 1000 + 1);
+    if (ms >= 0) ResumeAfter(ms);
     g_paused = true;
     emscripten_pause_main_loop();
 }

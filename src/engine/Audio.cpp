@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iostream>
 
 #include "Codecs.h"
 #include "Platform.h"
@@ -13,11 +14,19 @@ Audio::~Audio() {
 }
 
 bool Audio::Open() {
-    if (device_) return true;
+    if (usable_) return true;
     if (!subsystem_) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         subsystem_ = true;
     }
+    if (!OpenDevice()) return false;
+    usable_ = awake_ = true;
+    quietFrom_ = -1;
+    return true;
+}
+
+bool Audio::OpenDevice() {
+    if (closing_.joinable()) closing_.join();
     SDL_AudioSpec want{};
     want.freq = kAudioRate;
     want.format = AUDIO_S16SYS;
@@ -33,12 +42,59 @@ bool Audio::Open() {
 
 void Audio::Close() {
     if (device_) SDL_CloseAudioDevice(device_);
+    if (closing_.joinable()) closing_.join();
     device_ = 0;
+    usable_ = awake_ = false;
     samples_ = nullptr;
     length_ = position_ = 0;
     current_.reset();
     if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     subsystem_ = false;
+}
+
+void Audio::Sleep() {
+    awake_ = false;
+    if (!platform::SoundRestsClosed()) {
+        SDL_PauseAudioDevice(device_, 1);
+        platform::SoundIdle(true);
+        return;
+    }
+    // The device's thread may still ask for a buffer until it has closed: it is given nothing to read.
+    SDL_LockAudioDevice(device_);
+    samples_ = nullptr;
+    length_ = position_ = 0;
+    SDL_UnlockAudioDevice(device_);
+    current_.reset();
+    const SDL_AudioDeviceID device = device_;
+    device_ = 0;
+    closing_ = std::thread([device] { SDL_CloseAudioDevice(device); });
+}
+
+void Audio::Wake() {
+    if (!platform::SoundRestsClosed()) {
+        platform::SoundIdle(false);
+        SDL_PauseAudioDevice(device_, 0);
+    } else if (!OpenDevice()) {
+        std::cerr << "brumelka: the sound device cannot be opened again (" << SDL_GetError()
+                  << "): the game plays on silently\n";
+        usable_ = false;
+        return;
+    }
+    awake_ = true;
+}
+
+double Audio::Rest(double now) {
+    if (!usable_ || !awake_) return -1;
+    if (quietFrom_ < 0) quietFrom_ = now;
+    const double left = quietFrom_ + kRestSeconds - now;
+    if (left > 0) return left;
+    // The game's clock can run ahead of the device's (a script's frames): the clip is heard to its end.
+    if (playing()) {
+        quietFrom_ = now;
+        return kRestSeconds;
+    }
+    Sleep();
+    return -1;
 }
 
 void Audio::Fill(void* self, Uint8* stream, int len) {
@@ -68,10 +124,12 @@ bool Audio::Play(const Clip& clip, uint64_t frame, double now, Kind kind) {
         // A prompt is cut by the child's next clip as any play is; it protects nothing itself.
         askedUntil_ = -1;
     }
-    if (!device_) return true;
+    quietFrom_ = now + (s ? static_cast<double>(s->size()) / kAudioRate : 0);
+    if (s && usable_ && !awake_) Wake();
+    // A resting output has nothing to silence.
+    if (!device_ || !awake_) return true;
     // The output's clip becomes this one: none silences what was playing.
     Clip previous = current_;
-    if (s) platform::SoundIdle(false);
     SDL_LockAudioDevice(device_);
     samples_ = s ? s->data() : nullptr;
     length_ = s ? s->size() : 0;
@@ -98,6 +156,14 @@ bool Audio::playing() const {
     bool on = samples_ && position_ < length_;
     SDL_UnlockAudioDevice(device_);
     return on;
+}
+
+size_t Audio::queued() const {
+    if (!device_) return 0;
+    SDL_LockAudioDevice(device_);
+    const size_t left = samples_ ? length_ - position_ : 0;
+    SDL_UnlockAudioDevice(device_);
+    return left;
 }
 
 }  // namespace eng

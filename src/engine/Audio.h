@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Assets.h"
@@ -15,6 +16,10 @@ namespace eng {
 // one that comes due while such a clip plays, or in the frame it started, is dropped, not delayed. By then
 // the child has acted, and a prompt held back would land over the next tap; the speaker button repeats it.
 // How long a clip plays is known from its samples, so the rule holds without a sound device (headless).
+//
+// Once nothing has played for kRestSeconds the output rests (Rest): on the desktop SDL's device is closed,
+// as a paused one still wakes its thread for every buffer; the browser suspends its audio context. The
+// next clip wakes it inside its own Play, so that it is heard from the frame of its tap.
 class Audio {
   public:
     struct Played {
@@ -33,15 +38,31 @@ class Audio {
     bool Play(const Clip& clip, uint64_t frame, double now = 0, Kind kind = Kind::Asked);
     const std::vector<Played>& log() const { return log_; }
     bool playing() const;
+    // Samples of the current clip the device has yet to take.
+    size_t queued() const;
+    static constexpr double kRestSeconds = 2;
+    // Call once a frame with the game time (the one given to Play). Returns the seconds until the output
+    // rests, for a loop that would sleep longer; negative once it rests or when there is no device.
+    double Rest(double now);
+    bool resting() const { return usable_ && !awake_; }
     // 0 (silent) to 1 (as recorded); taken by the next buffer the device asks for.
     void SetVolume(float volume);
     float volume() const { return volume_; }
 
   private:
     static void Fill(void* self, Uint8* stream, int len);
+    bool OpenDevice();
+    void Wake();
+    void Sleep();
     SDL_AudioDeviceID device_ = 0;
     bool subsystem_ = false;
-    Clip current_;  // kept alive while it plays
+    bool usable_ = false;  // a device opened once: a resting output can wake
+    bool awake_ = false;
+    // Closing a device waits for its thread to play out two buffers: that happens here, off the frame.
+    // Joined before the next device opens, so that SDL's device list has one user at a time.
+    std::thread closing_;
+    double quietFrom_ = -1;  // game time the last clip ends; negative: the next Rest starts the count
+    Clip current_;           // kept alive while it plays
     // Read by the device's thread, under its lock.
     const Sint16* samples_ = nullptr;
     size_t length_ = 0, position_ = 0;

@@ -93,6 +93,10 @@ bool HasThreads() {
     return true;
 }
 
+bool SoundRestsClosed() {
+    return true;
+}
+
 void SoundIdle(bool) {}
 
 void FirstFrameShown() {}

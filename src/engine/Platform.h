@@ -51,7 +51,11 @@ bool ContentArriving();
 // Whether worker threads can decode ahead of use (the browser build has none).
 bool HasThreads();
 
-// The sound output may sleep while nothing plays (the browser's audio graph costs CPU even when silent).
+// How the sound output rests while nothing plays (Audio::Rest). The desktop closes SDL's device: a paused one
+// still wakes its thread for every buffer, and opening it again takes well under a frame. The browser keeps
+// it (a page may start audio only inside a tap's own handler) and suspends its audio graph (SoundIdle),
+// which costs CPU even when silent.
+bool SoundRestsClosed();
 void SoundIdle(bool idle);
 
 // The window follows the page it is drawn in (the browser): its size in pixels is the page's at the

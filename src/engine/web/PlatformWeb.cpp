@@ -101,9 +101,10 @@ std::filesystem::path UserFolder(UserFiles kind) {
 void UserFilesChanged() {
     // Written through to IndexedDB now: a tab closed a moment later keeps what she just recorded.
     EM_ASM({
-        FS.syncfs(false, function(e) {
-            if (e) console.warn("brumelka: the settings could not be stored: " + e);
-        });
+        FS.syncfs(
+            false, function(e) {
+                if (e) console.warn("brumelka: the settings could not be stored: " + e);
+            });
     });
 }
 
@@ -131,6 +132,10 @@ bool ContentArriving() {
 }
 
 bool HasThreads() {
+    return false;
+}
+
+bool SoundRestsClosed() {
     return false;
 }
 
