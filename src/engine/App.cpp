@@ -337,11 +337,7 @@ class WindowLoop {
             if (!world_.audio.Open())
                 world_.Log(std::string("no sound device (") + SDL_GetError() + "): the game plays silently");
         }
-        if (paced_ && mayWait) {
-            double spent =
-                static_cast<double>(SDL_GetPerformanceCounter() - now) / SDL_GetPerformanceFrequency();
-            if (spent < 1.0 / 60) SDL_Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));
-        }
+        if (paced_ && mayWait) Pace(now);
     }
 
     World& world() {
@@ -363,6 +359,31 @@ class WindowLoop {
     }
 
   private:
+    // A moving screen is held to 60 frames a second from the frame's start, but any event other than motion
+    // (a press, a release, a key) ends the wait: its frame follows at once, not after the rest of the slot.
+    // Motion alone (a drag, a wheel) keeps the pace, or it would draw a frame for every move of the mouse.
+    void Pace(Uint64 frameStart) {
+        const Uint64 hz = SDL_GetPerformanceFrequency();
+        const Uint64 end = frameStart + hz / 60;
+        for (;;) {
+            const Uint64 t = SDL_GetPerformanceCounter();
+            const int ms = t < end ? static_cast<int>((end - t) * 1000 / hz) : 0;
+            if (ms <= 0) return;
+            const int queued = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+            const int motion = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) +
+                               SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_MOUSEWHEEL, SDL_MOUSEWHEEL) +
+                               SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FINGERMOTION, SDL_FINGERMOTION);
+            if (queued > motion) return;
+            if (queued == 0) {
+                SDL_WaitEventTimeout(nullptr, ms);  // returns with the first event, leaving it queued
+            } else {
+                // Only motion is queued, and waiting would end at once: look again in a moment.
+                SDL_Delay(std::min(ms, 2));
+                SDL_PumpEvents();
+            }
+        }
+    }
+
     void Handle(SDL_Event& e, int w, int h, int ww, int wh) {
         if (e.type == SDL_QUIT) running_ = false;
         if (e.type == SDL_WINDOWEVENT &&
