@@ -1,5 +1,6 @@
 #pragma once
 #include "Object.h"
+#include "Ref.h"
 
 namespace brumelka {
 
@@ -12,7 +13,7 @@ class BtnGloskaMenu : public eng::Component {
     static void Register();
     void Start() override;
 
-    GameManager* gameManager = nullptr;
+    eng::Ref<GameManager> gameManager;
     int numberGloski = 0;
 };
 

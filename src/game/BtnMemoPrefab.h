@@ -1,6 +1,7 @@
 #pragma once
 #include "Assets.h"
 #include "Object.h"
+#include "Ref.h"
 #include "Task.h"
 #include "Widgets.h"
 
@@ -26,8 +27,8 @@ class BtnMemoPrefab : public eng::Component {
     static inline eng::Ref<eng::Button> SecondClickBtn;
     static inline bool match = false;
     eng::Ref<eng::Button> btn;
-    GameManager* gameManager = nullptr;
-    MemoManager* memoManager = nullptr;
+    eng::Ref<GameManager> gameManager;
+    eng::Ref<MemoManager> memoManager;
 
     void BtnClick();
     eng::Task WaitPleace(float duration, float size, eng::Button* button);

@@ -22,7 +22,7 @@ class BtnSlowoPrefab : public eng::Component {
     eng::Sprite imgBtn;
     eng::Ref<eng::Button> btn;
     eng::Clip selectedClip;
-    GameManager* gameManager = nullptr;
+    eng::Ref<GameManager> gameManager;
 
     void BtnClick();
     // The flip: the word first when the tile is face down, then the squash with the face swapped midway.

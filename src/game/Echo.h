@@ -52,7 +52,7 @@ class EchoButton : public eng::Component {
   private:
     eng::Task PlayBoth(eng::Clip model, std::vector<Sint16> child);
     void ShowShapes(const std::vector<Sint16>* model, const std::vector<Sint16>& child);
-    GameManager* gm_ = nullptr;
+    eng::Ref<GameManager> gm_;
     eng::voice::Take take_;
     eng::Clip model_;
 };

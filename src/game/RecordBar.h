@@ -38,7 +38,7 @@ class RecordBar : public eng::Component {
 
   private:
     void Show();
-    GameManager* gm_ = nullptr;
+    eng::Ref<GameManager> gm_;
     eng::Clip target_;  // what she records for
     eng::voice::Take take_;
     std::vector<Sint16> pending_;  // the take she has heard and not yet kept

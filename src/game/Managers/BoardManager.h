@@ -6,6 +6,7 @@
 #include "Assets.h"
 #include "ContentRecords/Pack.h"
 #include "Object.h"
+#include "Ref.h"
 #include "Reflect.h"
 #include "Task.h"
 #include "Widgets.h"
@@ -23,7 +24,7 @@ class BoardManager : public eng::Component {
     template <class T, class P>
     using PackTable = P T::*const[13];
 
-    GameManager* gameManager = nullptr;
+    eng::Ref<GameManager> gameManager;
     int selectedGloska = 0;
     std::string selectedGloskaName;
     eng::Ref<eng::Text> txtGloskaName;

@@ -50,7 +50,7 @@ class KacikManager : public eng::Component {
     void Show();
     void Changed();
     void Say(const std::string& message);
-    GameManager* gm_ = nullptr;
+    eng::Ref<GameManager> gm_;
     int listGloska_ = 0;
     int echoAt_ = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include "Object.h"
+#include "Ref.h"
 
 namespace brumelka {
 
@@ -14,7 +15,7 @@ class MainMenuManager : public eng::Component {
     // Only the phonemes the adult chose for this child, laid out for their number.
     void ShowChosenGloski();
 
-    GameManager* gameManager = nullptr;
+    eng::Ref<GameManager> gameManager;
 };
 
 }  // namespace brumelka

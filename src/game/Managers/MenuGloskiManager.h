@@ -2,6 +2,7 @@
 #include <string>
 
 #include "Object.h"
+#include "Ref.h"
 #include "Widgets.h"
 
 namespace brumelka {
@@ -18,7 +19,7 @@ class MenuGloskiManager : public eng::Component {
 
     eng::Ref<eng::Text> txtGloskaName;
     eng::Ref<eng::Image> imgLoad;
-    GameManager* gameManager = nullptr;
+    eng::Ref<GameManager> gameManager;
     std::string selectedGloska;
 };
 

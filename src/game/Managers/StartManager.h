@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Object.h"
+#include "Ref.h"
 #include "Task.h"
 #include "Widgets.h"
 
@@ -17,19 +18,19 @@ class StartManager : public eng::Component {
     static void Register();
     void Start() override;
 
-    eng::Button* btnAppStart = nullptr;
-    eng::Object* spriteAnim = nullptr;
-    eng::Object* panelMessages = nullptr;
-    eng::Button* btnMessageClose = nullptr;
-    eng::Button* btnMessageLeft = nullptr;
-    eng::Button* btnMessageRight = nullptr;
-    eng::Text* txtMessageCount = nullptr;
-    eng::Text* txtMessageTitle = nullptr;
-    eng::Text* txtMessage = nullptr;
-    eng::Button* btnMessageUrl = nullptr;
-    eng::Text* txtBtnMessageUrl = nullptr;
-    eng::Text* txtVersion = nullptr;
-    GameManager* gameManager = nullptr;
+    eng::Ref<eng::Button> btnAppStart;
+    eng::Ref<eng::Object> spriteAnim;
+    eng::Ref<eng::Object> panelMessages;
+    eng::Ref<eng::Button> btnMessageClose;
+    eng::Ref<eng::Button> btnMessageLeft;
+    eng::Ref<eng::Button> btnMessageRight;
+    eng::Ref<eng::Text> txtMessageCount;
+    eng::Ref<eng::Text> txtMessageTitle;
+    eng::Ref<eng::Text> txtMessage;
+    eng::Ref<eng::Button> btnMessageUrl;
+    eng::Ref<eng::Text> txtBtnMessageUrl;
+    eng::Ref<eng::Text> txtVersion;
+    eng::Ref<GameManager> gameManager;
     std::string url;
     std::string app_name;
     std::vector<std::string> messageTxt;

@@ -1,5 +1,6 @@
 #pragma once
 #include "Object.h"
+#include "Ref.h"
 
 namespace brumelka {
 
@@ -9,7 +10,7 @@ class GameManager;
 class NavButton : public eng::Component {
   public:
     void Start() override;
-    GameManager* gameManager = nullptr;
+    eng::Ref<GameManager> gameManager;
 
   protected:
     virtual int TargetScene() const = 0;
