@@ -73,7 +73,6 @@ class Headless {
     uint64_t frames_ = 0;
     std::vector<double> drawnCpuMs_;
     uint64_t drawnPixels_ = 0;
-    void DrawFrame();
 };
 
 int RunScript(World& world, const AppOptions& options);

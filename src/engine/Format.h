@@ -16,9 +16,4 @@ void SetDecimalSeparator(std::string separator);
 // where the separator is a point, 0,00 where it is a comma.
 std::string FormatF2(float value);
 
-// A 32-bit integer as plain decimal text.
-inline std::string FormatInt(int value) {
-    return std::to_string(value);
-}
-
 }  // namespace eng

@@ -105,10 +105,4 @@ std::unique_ptr<Object> Object::DetachChild(Object* child) {
     return out;
 }
 
-Object* Object::FindChild(const std::string& n) const {
-    for (auto& c : children_)
-        if (c->name == n) return c.get();
-    return nullptr;
-}
-
 }  // namespace eng

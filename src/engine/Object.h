@@ -131,7 +131,6 @@ class Object {
 
     Object* AddChild(std::unique_ptr<Object> child);
     std::unique_ptr<Object> DetachChild(Object* child);
-    Object* FindChild(const std::string& name) const;  // direct child by name
     uint64_t serial() const { return serial_; }
 
   private:

@@ -25,7 +25,6 @@ class Ref {
     operator T*() const { return get(); }
     // Whether it was ever set: a set reference whose target went reads as gone, not as never set.
     bool Set() const { return target_ != nullptr; }
-    void Reset() { *this = Ref(); }
 
     friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
     friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }

@@ -20,10 +20,4 @@ eng::Task TileFlip(eng::Ref<eng::Object> tile, std::function<void()> swap, FlipA
     }
 }
 
-std::vector<int> ShuffledIndices(eng::World& world, int n) {
-    std::vector<int> pool;
-    for (int i = 0; i < n; ++i) pool.push_back(i);
-    return DrawWithoutRepeats(world, pool, n);
-}
-
 }  // namespace brumelka

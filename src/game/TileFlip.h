@@ -34,7 +34,4 @@ std::vector<T> DrawWithoutRepeats(eng::World& world, std::vector<T>& pool, int c
     return drawn;
 }
 
-// 0 .. n-1 in a fresh random order.
-std::vector<int> ShuffledIndices(eng::World& world, int n);
-
 }  // namespace brumelka

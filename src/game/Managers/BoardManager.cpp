@@ -113,10 +113,6 @@ void BoardManager::ShowArrows(eng::Object* left, eng::Object* right, int index, 
     if (left) left->SetActive(index > 0);
 }
 
-void BoardManager::PopIn(eng::Object* target, bool* flag) {
-    if (target) StartCoroutine(ReScale(target, flag), {target->Life()});
-}
-
 std::string BoardManager::OfCount(int index, int count) {
     return std::to_string(index + 1) + " / " + std::to_string(count);
 }

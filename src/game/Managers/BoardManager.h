@@ -75,8 +75,6 @@ class BoardManager : public eng::Component {
     // The pop-in: from scale 0 in steps of 0.04 every 0.01 s to exactly 1. `flag` is set while it runs.
     // Ends quietly should the target go first.
     eng::Task ReScale(eng::Ref<eng::Object> target, bool* flag = nullptr);
-    // Starts the pop-in on target, bound to it.
-    void PopIn(eng::Object* target, bool* flag = nullptr);
 
     // The arrows of a board of `count`: left shown from the second board on, right up to the one before the
     // last. Either may be unset.

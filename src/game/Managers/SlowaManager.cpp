@@ -38,7 +38,7 @@ constexpr MenuOfGloska kMenus[13] = {
 };
 
 bool OpensOnBoardOne(int gloska) {
-    return gloska == 7 || gloska == 11;
+    return gloska == kGloskaDZ || gloska == kGloskaDZH;
 }
 
 void Show(eng::Component* c, bool on) {
