@@ -21,7 +21,7 @@ struct MenuOfGloska {
     int count;
     MenuLayout layout;
 };
-constexpr MenuOfGloska kMenus[13] = {
+constexpr MenuOfGloska kMenus[kGloskaCount] = {
     {13, 3, MenuLayout::Three},  // Ś
     {8, 2, MenuLayout::Two},     // Ź
     {10, 3, MenuLayout::Three},  // Ć
@@ -127,7 +127,7 @@ int SlowaManager::ShowableBoards() {
 }
 
 void SlowaManager::SelectSlowaByGloska(int gloska) {
-    if (gloska < 0 || gloska > 12) return;
+    if (gloska < 0 || gloska >= kGloskaCount) return;
     SelectPack(*this, gloska, kSlowaPacks, selectedSlowa);
     const MenuOfGloska& menu = kMenus[gloska];
     for (int j = 0; j < menu.count; ++j) {
@@ -259,12 +259,12 @@ eng::Task SlowaManager::PanelSlowaReScale(int panelNr) {
 }
 
 void SlowaManager::BtnLeftClick() {
-    gameManager->PlaySound(0);
+    gameManager->PlaySound(sound::Click);
     SetPanel(activePanel - 1);
 }
 
 void SlowaManager::BtnRightClick() {
-    gameManager->PlaySound(0);
+    gameManager->PlaySound(sound::Click);
     SetPanel(activePanel + 1);
 }
 

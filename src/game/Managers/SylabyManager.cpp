@@ -168,7 +168,7 @@ void SylabyManager::BtnSylabyClick(int index) {
     if (selectedClip)
         gameManager->PlaySelectedClip(selectedClip);
     else
-        gameManager->PlaySound(1);
+        gameManager->PlaySound(sound::Fail);
     BtnImgDeactive();
     BtnImgActive(index);
     PopAnswer(index);
@@ -241,7 +241,7 @@ void SylabyManager::BtnImgClick(int index) {
     }
     const Sylaby* pack = CurrentPack();
     if (!pack) return;
-    gameManager->PlaySound(0);
+    gameManager->PlaySound(sound::Click);
     eng::Image* img = btnImg[index]->image();
     const eng::Sprite one = AnswerPicture(*pack, 1);
     img->sprite = img->sprite == one ? AnswerPicture(*pack, 0) : one;
@@ -273,7 +273,7 @@ void SylabyManager::BtnRightClick() {
 void SylabyManager::GoToTask(int to) {
     // Only a board of the pack: an arrow that should have gone leads nowhere.
     if (to < 0 || to >= taskCount) return;
-    gameManager->PlaySound(0);
+    gameManager->PlaySound(sound::Click);
     taskNumber = to;
     ShowArrows(ObjectOf(btnLeft), ObjectOf(btnRight), taskNumber, taskCount);
     const Sylaby* pack = CurrentPack();

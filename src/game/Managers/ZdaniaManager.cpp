@@ -99,7 +99,7 @@ void ZdaniaManager::SetTaskPanel() {
         Show(imgTxt, false);
         imgBtn1 = imgBtn2 = imgBtn3 = imgBtn4 = nullptr;
         txtClip = nullptr;
-        const std::string field = selectedGloska >= 0 && selectedGloska <= 12
+        const std::string field = selectedGloska >= 0 && selectedGloska < kGloskaCount
                                       ? "zdania_" + std::to_string(selectedGloska)
                                       : "selectedZdania";
         throw eng::ContentFault(world().currentSceneFile(), Field(field),
@@ -174,7 +174,7 @@ void ZdaniaManager::BtnLeftClick() {
     // The layout hides the arrow on the first board; a move past it is refused all the same.
     if (taskNr <= 0) return;
     taskNr = taskNr - 1;
-    gameManager->PlaySound(0);
+    gameManager->PlaySound(sound::Click);
     SetPlanszaNrTxt();
     SetTaskPanel();
 }
@@ -182,7 +182,7 @@ void ZdaniaManager::BtnLeftClick() {
 void ZdaniaManager::BtnRightClick() {
     if (taskNr + 1 >= taskCount) return;
     taskNr = taskNr + 1;
-    gameManager->PlaySound(0);
+    gameManager->PlaySound(sound::Click);
     SetPlanszaNrTxt();
     SetTaskPanel();
 }

@@ -163,7 +163,7 @@ void ZwrotyManager::BtnLeftClick() {
     // The arrow is hidden on the first board; a call from elsewhere does nothing there either.
     if (taskNr <= 0) return;
     taskNr -= 1;
-    gameManager->PlaySound(0);
+    gameManager->PlaySound(sound::Click);
     SetPlanszaNrTxt();
     SetDragabbleObj();
 }
@@ -171,7 +171,7 @@ void ZwrotyManager::BtnLeftClick() {
 void ZwrotyManager::BtnRightClick() {
     if (taskNr >= taskCount - 1) return;
     taskNr += 1;
-    gameManager->PlaySound(0);
+    gameManager->PlaySound(sound::Click);
     SetPlanszaNrTxt();
     SetDragabbleObj();
 }
