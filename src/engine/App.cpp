@@ -421,6 +421,8 @@ class WindowLoop {
     void ToggleFullscreen() {
         fullscreen_ = !fullscreen_;
         SDL_SetWindowFullscreen(win_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        platform::PlaceWindow(win_, fullscreen_, windowedW_, windowedH_);
+        damage_.Invalidate();
     }
 
     void Draw(int w, int h) {
@@ -534,6 +536,7 @@ int RunWindow(World& world, const AppOptions& o, const WindowState& last) {
         return 1;
     }
     platform::FollowPage(win);
+    if (o.fullscreen) platform::PlaceWindow(win, true, last.width, last.height);
     SDL_Renderer* sdl = nullptr;
     if (platform::HasGpu() || SDL_GetHint(SDL_HINT_RENDER_DRIVER))
         sdl = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);

@@ -5,14 +5,87 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #if defined(__linux__) && !defined(__ANDROID__)
+#include <SDL_syswm.h>
+#include <dlfcn.h>
 #include <malloc.h>
 #include <sys/stat.h>
 #endif
 
 namespace eng::platform {
+
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(__linux__) && !defined(__ANDROID__)
+namespace {
+// Xlib as SDL loaded it: the game links no X library of its own.
+struct Xlib {
+    decltype(&XInternAtom) internAtom = nullptr;
+    decltype(&XGetWindowProperty) getWindowProperty = nullptr;
+    decltype(&XFree) free = nullptr;
+    decltype(&XMoveResizeWindow) moveResizeWindow = nullptr;
+    decltype(&XRaiseWindow) raiseWindow = nullptr;
+    decltype(&XFlush) flush = nullptr;
+    bool ok = false;
+    Xlib() {
+        void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+        if (!lib) return;
+        internAtom = reinterpret_cast<decltype(internAtom)>(dlsym(lib, "XInternAtom"));
+        getWindowProperty = reinterpret_cast<decltype(getWindowProperty)>(dlsym(lib, "XGetWindowProperty"));
+        free = reinterpret_cast<decltype(free)>(dlsym(lib, "XFree"));
+        moveResizeWindow = reinterpret_cast<decltype(moveResizeWindow)>(dlsym(lib, "XMoveResizeWindow"));
+        raiseWindow = reinterpret_cast<decltype(raiseWindow)>(dlsym(lib, "XRaiseWindow"));
+        flush = reinterpret_cast<decltype(flush)>(dlsym(lib, "XFlush"));
+        ok = internAtom && getWindowProperty && free && moveResizeWindow && raiseWindow && flush;
+        dlclose(lib);  // SDL holds it open
+    }
+};
+
+// A window manager of today names its own window on the root (EWMH); SDL's full screen asks one for it.
+bool HasWindowManager(const Xlib& x, Display* d) {
+    const Atom check = x.internAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool has = x.getWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type,
+                                         &format, &n, &after, &data) == Success &&
+                     data && n == 1;
+    if (data) x.free(data);
+    return has;
+}
+}  // namespace
+#endif
+
+void PlaceWindow(SDL_Window* window, bool fullscreen, int windowedW, int windowedH) {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(__linux__) && !defined(__ANDROID__)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    static const Xlib x;
+    Display* d = info.info.x11.display;
+    if (!x.ok || HasWindowManager(x, d)) return;
+    if (!fullscreen) {
+        // SDL keeps the full screen's size, waiting for a window manager to say otherwise.
+        if (windowedW <= 0 || windowedH <= 0) return;
+        SDL_SetWindowSize(window, windowedW, windowedH);
+        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        return;
+    }
+    // SDL already draws for the whole screen; the window is only to be laid over it.
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &screen) != 0) return;
+    const Window w = info.info.x11.window;
+    x.moveResizeWindow(d, w, screen.x, screen.y, static_cast<unsigned>(screen.w),
+                       static_cast<unsigned>(screen.h));
+    x.raiseWindow(d, w);
+    x.flush(d);
+#else
+    (void)window, (void)fullscreen, (void)windowedW, (void)windowedH;
+#endif
+}
 
 bool HasGpu() {
 #if defined(__linux__) && !defined(__ANDROID__)

@@ -58,6 +58,11 @@ bool HasThreads();
 bool SoundRestsClosed();
 void SoundIdle(bool idle);
 
+// Full screen where no window manager grants it (a bare X server, as kiosks and school set-ups run): the
+// program itself lays the window over its whole screen, or back to its windowed size in the middle of it,
+// so that what is drawn and where a tap lands are the screen's. Nothing to do with a window manager.
+void PlaceWindow(SDL_Window* window, bool fullscreen, int windowedW, int windowedH);
+
 // The window follows the page it is drawn in (the browser): its size in pixels is the page's at the
 // device's pixel density, whatever the page does later. Nothing to do for a desktop window.
 void FollowPage(SDL_Window* window);

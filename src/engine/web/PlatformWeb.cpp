@@ -146,6 +146,8 @@ void SoundIdle(bool idle) {
     JsSoundIdle(idle);
 }
 
+void PlaceWindow(SDL_Window*, bool, int, int) {}
+
 void FollowPage(SDL_Window* window) {
     g_window = window;
     BrumelkaPageResized();
