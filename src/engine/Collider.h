@@ -15,7 +15,7 @@ class Collider : public Component {
     enum class Shape { Box, Circle };
 
     ~Collider() override;
-    const char* ClassName() const override { return "Collider"; }
+    ENG_CLASS_NAME(Collider)
     void Awake() override;
     Shape shape = Shape::Box;
     bool isTrigger = false;

@@ -18,6 +18,14 @@ class Collider;
 // A life token: expires when its object or component is destroyed.
 using Life = std::weak_ptr<void>;
 
+// A component class says its name once, with this in its body: what ClassName() returns, what scene files
+// and the registry (ClassDef) call it.
+#define ENG_CLASS_NAME(Type)                         \
+    static constexpr const char* kClassName = #Type; \
+    const char* ClassName() const override {         \
+        return kClassName;                           \
+    }
+
 // A behaviour or widget on an object. The engine calls Awake when the object is created, Start before the
 // object's first frame (at a scene load: after every object of the scene exists), Update every frame while
 // the object is active in the hierarchy and the component is enabled.

@@ -9,7 +9,7 @@ namespace eng {
 // Lets a scene call a public operation when it starts (a decorative animation, say), as a button would.
 class OnStart : public Component {
   public:
-    const char* ClassName() const override { return "OnStart"; }
+    ENG_CLASS_NAME(OnStart)
     void Start() override;
     Object* target = nullptr;
     std::string component;

@@ -13,7 +13,7 @@ Registry& Registry::Get() {
     static bool engineClasses = false;
     if (!engineClasses) {
         engineClasses = true;  // before registering: registering calls back into Get
-        ClassDef<OnStart>("OnStart")
+        ClassDef<OnStart>()
             .field("target", &OnStart::target)
             .field("component", &OnStart::component)
             .field("method", &OnStart::method)

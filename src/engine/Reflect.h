@@ -248,8 +248,8 @@ class Registry {
 template <class T>
 class ClassDef {
   public:
-    explicit ClassDef(std::string name) {
-        info_.name = std::move(name);
+    ClassDef() {
+        info_.name = T::kClassName;
         info_.make = [] { return std::make_unique<T>(); };
     }
     ~ClassDef() { Registry::Get().Add(std::move(info_)); }

@@ -14,7 +14,7 @@ namespace eng {
 // A picture (or a plain colour when it has no sprite) filling the object's rectangle.
 class Image : public Component {
   public:
-    const char* ClassName() const override { return "Image"; }
+    ENG_CLASS_NAME(Image)
     Sprite sprite;
     Color color;
     int slice = 0;  // nine-slice border in source pixels (drawn one canvas unit per pixel)
@@ -28,7 +28,7 @@ class Image : public Component {
 class Text : public Component {
   public:
     ~Text() override { DropCache(); }
-    const char* ClassName() const override { return "Text"; }
+    ENG_CLASS_NAME(Text)
     enum class Align { Left, Center, Right };
     const std::string& text() const { return text_; }
     void SetText(std::string t) {
@@ -70,7 +70,7 @@ class Text : public Component {
 // enabled and interactable.
 class Button : public Component {
   public:
-    const char* ClassName() const override { return "Button"; }
+    ENG_CLASS_NAME(Button)
     bool interactable = true;
     void AddListener(std::function<void()> f) { onClick_.push_back(std::move(f)); }
     void Click();  // runs the handlers, each on its own: a fault in one does not stop the others
@@ -89,7 +89,7 @@ class Button : public Component {
 // block grow most. The children's own scales are left to their animations.
 class Layout : public Component {
   public:
-    const char* ClassName() const override { return "Layout"; }
+    ENG_CLASS_NAME(Layout)
     enum class Kind { Grid, Row, Column, Free } kind = Kind::Grid;
     int columns = 0;  // grid: 0 picks the count that gives the largest cells
     Vec2 spacing{20, 20};

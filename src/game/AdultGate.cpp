@@ -8,7 +8,7 @@
 namespace brumelka {
 
 void AdultGate::Register() {
-    eng::ClassDef<AdultGate>("AdultGate")
+    eng::ClassDef<AdultGate>()
         .field("panelGate", &AdultGate::panelGate)
         .field("txtGateQuestion", &AdultGate::txtGateQuestion)
         .field("txtGateAnswer", &AdultGate::txtGateAnswer)

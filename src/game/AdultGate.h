@@ -13,7 +13,7 @@ namespace brumelka {
 // so that guessing two digits in a row is needed at one try in a hundred, each try after another hold.
 class AdultGate : public eng::Component {
   public:
-    const char* ClassName() const override { return "AdultGate"; }
+    ENG_CLASS_NAME(AdultGate)
     static void Register();
     void Start() override;
     void Update(float dt) override;

@@ -8,7 +8,7 @@
 namespace brumelka {
 
 void BtnGloskaMenu::Register() {
-    eng::ClassDef<BtnGloskaMenu>("BtnGloskaMenu").field("numberGloski", &BtnGloskaMenu::numberGloski);
+    eng::ClassDef<BtnGloskaMenu>().field("numberGloski", &BtnGloskaMenu::numberGloski);
 }
 
 void BtnGloskaMenu::Start() {

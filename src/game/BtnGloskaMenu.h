@@ -9,7 +9,7 @@ class GameManager;
 // A phoneme button of the main menu.
 class BtnGloskaMenu : public eng::Component {
   public:
-    const char* ClassName() const override { return "BtnGloskaMenu"; }
+    ENG_CLASS_NAME(BtnGloskaMenu)
     static void Register();
     void Start() override;
 

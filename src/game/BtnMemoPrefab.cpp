@@ -9,7 +9,7 @@
 namespace brumelka {
 
 void BtnMemoPrefab::Register() {
-    eng::ClassDef<BtnMemoPrefab>("BtnMemoPrefab")
+    eng::ClassDef<BtnMemoPrefab>()
         .field("memo_kafelek", &BtnMemoPrefab::memo_kafelek)
         .method("BtnClick", &BtnMemoPrefab::BtnClick)
         .sceneEnded(&BtnMemoPrefab::ClearAttempt);

@@ -13,7 +13,7 @@ class MemoManager;
 // One memory tile. The attempt in progress (which tiles are open, what they show) is shared by every tile.
 class BtnMemoPrefab : public eng::Component {
   public:
-    const char* ClassName() const override { return "BtnMemoPrefab"; }
+    ENG_CLASS_NAME(BtnMemoPrefab)
     static void Register();
     void Awake() override;
     void Start() override;

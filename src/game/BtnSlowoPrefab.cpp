@@ -7,7 +7,7 @@
 namespace brumelka {
 
 void BtnSlowoPrefab::Register() {
-    eng::ClassDef<BtnSlowoPrefab>("BtnSlowoPrefab")
+    eng::ClassDef<BtnSlowoPrefab>()
         .field("imgKafelek", &BtnSlowoPrefab::imgKafelek)
         .method("BtnClick", &BtnSlowoPrefab::BtnClick);
 }

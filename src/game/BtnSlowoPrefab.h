@@ -13,7 +13,7 @@ class GameManager;
 // a tap on a face-up tile turns it back without a sound. Never locked: a tap during a flip starts another.
 class BtnSlowoPrefab : public eng::Component {
   public:
-    const char* ClassName() const override { return "BtnSlowoPrefab"; }
+    ENG_CLASS_NAME(BtnSlowoPrefab)
     static void Register();
     void Awake() override;
     void Start() override;

@@ -71,7 +71,7 @@ void EmptySpot(eng::World& world, eng::Object* spot, bool first) {
 
 void Draggable::Register() {
     // Before the board: its first layout relies on the homes and references recorded here.
-    eng::ClassDef<Draggable>("Draggable").field("objName", &Draggable::objName).startOrder(-10);
+    eng::ClassDef<Draggable>().field("objName", &Draggable::objName).startOrder(-10);
 }
 
 void Draggable::Start() {

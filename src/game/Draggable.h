@@ -21,7 +21,7 @@ class ZwrotyManager;
 // answer placed and the count of placed answers are shared by all pieces.
 class Draggable : public eng::Component {
   public:
-    const char* ClassName() const override { return "Draggable"; }
+    ENG_CLASS_NAME(Draggable)
     static void Register();
     void Start() override;
     void Update(float dt) override;

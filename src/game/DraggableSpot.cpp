@@ -7,7 +7,7 @@
 namespace brumelka {
 
 void DraggableSpot::Register() {
-    eng::ClassDef<DraggableSpot>("DraggableSpot")
+    eng::ClassDef<DraggableSpot>()
         .field("objName", &DraggableSpot::objName)
         .field("onFilled", &DraggableSpot::onFilled);
 }

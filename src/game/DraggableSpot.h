@@ -12,7 +12,7 @@ namespace brumelka {
 // answer's grey picture once the piece is placed; its circle collider is a trigger while it is empty.
 class DraggableSpot : public eng::Component {
   public:
-    const char* ClassName() const override { return "DraggableSpot"; }
+    ENG_CLASS_NAME(DraggableSpot)
     static void Register();
     void Start() override;
 

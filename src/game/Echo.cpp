@@ -89,7 +89,7 @@ bool KeepEcho(const std::vector<Sint16>& voice, int gloska, const std::string& w
 }
 
 void EchoButton::Register() {
-    eng::ClassDef<EchoButton>("EchoButton").method("Tapped", &EchoButton::Tapped);
+    eng::ClassDef<EchoButton>().method("Tapped", &EchoButton::Tapped);
 }
 
 void EchoButton::AddTo(eng::World& world, eng::Object& canvas) {

@@ -35,7 +35,7 @@ bool KeepEcho(const std::vector<Sint16>& voice, int gloska, const std::string& w
 // other, and their loudness shapes show side by side.
 class EchoButton : public eng::Component {
   public:
-    const char* ClassName() const override { return "EchoButton"; }
+    ENG_CLASS_NAME(EchoButton)
     static void Register();
     // Puts the control on the screen (bottom left, in the board's margin).
     static void AddTo(eng::World& world, eng::Object& canvas);

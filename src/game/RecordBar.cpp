@@ -16,7 +16,7 @@ void Shown(eng::Button* b, bool on) {
 }  // namespace
 
 void RecordBar::Register() {
-    eng::ClassDef<RecordBar>("RecordBar")
+    eng::ClassDef<RecordBar>()
         .method("Nagraj", &RecordBar::Nagraj)
         .method("Odsluchaj", &RecordBar::Odsluchaj)
         .method("Zostaw", &RecordBar::Zostaw)

@@ -21,7 +21,7 @@ class GameManager;
 // the take plays back at once, and she keeps it or records again; "Usuń" brings the built one back.
 class RecordBar : public eng::Component {
   public:
-    const char* ClassName() const override { return "RecordBar"; }
+    ENG_CLASS_NAME(RecordBar)
     static void Register();
     static void AddTo(eng::World& world, eng::Object& canvas);
     void Start() override;

@@ -16,7 +16,7 @@ std::vector<std::string> g_events;
 
 class Probe : public eng::Component {
   public:
-    const char* ClassName() const override { return "Probe"; }
+    ENG_CLASS_NAME(Probe)
     std::string tag;
     eng::Ref<eng::Object> other;
     bool logUpdates = false;
@@ -57,7 +57,7 @@ class Probe : public eng::Component {
 
 class TriggerProbe : public eng::Component {
   public:
-    const char* ClassName() const override { return "TriggerProbe"; }
+    ENG_CLASS_NAME(TriggerProbe)
     void OnTriggerEnter(eng::Collider* other) override {
         g_events.push_back("enter " + object()->name + " " + other->object()->name);
     }
@@ -65,16 +65,16 @@ class TriggerProbe : public eng::Component {
 
 class EarlyProbe : public Probe {
   public:
-    const char* ClassName() const override { return "EarlyProbe"; }
+    ENG_CLASS_NAME(EarlyProbe)
 };
 
 void RegisterProbes() {
-    eng::ClassDef<Probe>("Probe")
+    eng::ClassDef<Probe>()
         .field("tag", &Probe::tag)
         .field("other", &Probe::other)
         .method("Clicked", &Probe::Clicked);
-    eng::ClassDef<EarlyProbe>("EarlyProbe").field("tag", &Probe::tag).startOrder(-1);
-    eng::ClassDef<TriggerProbe>("TriggerProbe");
+    eng::ClassDef<EarlyProbe>().field("tag", &Probe::tag).startOrder(-1);
+    eng::ClassDef<TriggerProbe>();
 }
 
 const char* kScene = R"({

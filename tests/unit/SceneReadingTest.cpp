@@ -14,7 +14,7 @@ using nlohmann::json;
 // Copies its template under its own parent when it starts, as a game deals tiles.
 class Spawner : public eng::Component {
   public:
-    const char* ClassName() const override { return "Spawner"; }
+    ENG_CLASS_NAME(Spawner)
     eng::TemplateRef spawn;
     void Start() override {
         if (spawn && object()->parent()) world().Instantiate(spawn, object()->parent());
@@ -23,7 +23,7 @@ class Spawner : public eng::Component {
 
 class Holder : public eng::Component {
   public:
-    const char* ClassName() const override { return "Holder"; }
+    ENG_CLASS_NAME(Holder)
     int count = 7;
     float weight = 2;
     std::string label = "none";
@@ -34,8 +34,8 @@ class Holder : public eng::Component {
 };
 
 void Register() {
-    eng::ClassDef<Spawner>("Spawner").field("spawn", &Spawner::spawn);
-    eng::ClassDef<Holder>("Holder")
+    eng::ClassDef<Spawner>().field("spawn", &Spawner::spawn);
+    eng::ClassDef<Holder>()
         .field("count", &Holder::count)
         .field("weight", &Holder::weight)
         .field("label", &Holder::label)

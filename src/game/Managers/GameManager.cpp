@@ -15,7 +15,7 @@ namespace brumelka {
 const char* const GameManager::kEndpoint = BRUMELKA_ENDPOINT;
 
 void GameManager::Register() {
-    eng::ClassDef<GameManager>("GameManager")
+    eng::ClassDef<GameManager>()
         .field("imgPlanszaNr", &GameManager::imgPlanszaNr, eng::AtLeast{kGloskaCount})
         .method("SelectGloskaLoadGloskaMenu", &GameManager::SelectGloskaLoadGloskaMenu)
         .method("LoadScene", &GameManager::LoadScene)

@@ -17,7 +17,7 @@ class SoundManager;
 // starts every sound.
 class GameManager : public eng::Component {
   public:
-    const char* ClassName() const override { return "GameManager"; }
+    ENG_CLASS_NAME(GameManager)
     static void Register();
     void Awake() override;
     void Start() override;

@@ -27,7 +27,7 @@ const char* YesNo(bool on) {
 }  // namespace
 
 void KacikManager::Register() {
-    eng::ClassDef<KacikManager>("KacikManager")
+    eng::ClassDef<KacikManager>()
         .field("txtVolume", &KacikManager::txtVolume)
         .field("btnMute", &KacikManager::btnMute)
         .field("btnNews", &KacikManager::btnNews)

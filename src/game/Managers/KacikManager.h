@@ -15,7 +15,7 @@ class GameManager;
 // child's kept echoes. Every change is kept at once.
 class KacikManager : public eng::Component {
   public:
-    const char* ClassName() const override { return "KacikManager"; }
+    ENG_CLASS_NAME(KacikManager)
     static void Register();
     void Start() override;
 

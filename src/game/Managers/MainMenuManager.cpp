@@ -10,8 +10,7 @@
 namespace brumelka {
 
 void MainMenuManager::Register() {
-    eng::ClassDef<MainMenuManager>("MainMenuManager")
-        .method("LoadStartScene", &MainMenuManager::LoadStartScene);
+    eng::ClassDef<MainMenuManager>().method("LoadStartScene", &MainMenuManager::LoadStartScene);
 }
 
 void MainMenuManager::Start() {

@@ -8,7 +8,7 @@ class GameManager;
 
 class MainMenuManager : public eng::Component {
   public:
-    const char* ClassName() const override { return "MainMenuManager"; }
+    ENG_CLASS_NAME(MainMenuManager)
     static void Register();
     void Start() override;
     void LoadStartScene();

@@ -17,7 +17,7 @@ const BoardManager::PackTable<MemoManager, MemoManager::MemoRef> kMemoPacks = {
 }  // namespace
 
 void MemoManager::Register() {
-    eng::ClassDef<MemoManager> def("MemoManager");
+    eng::ClassDef<MemoManager> def;
     RegisterShared(def);
     RegisterPacks(def, "memo", kMemoPacks);
     def.field("memoClip", &MemoManager::memoClip)

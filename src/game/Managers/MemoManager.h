@@ -11,7 +11,7 @@ namespace brumelka {
 // The memory game: boards of 8, 16, 24 or 30 face-down tiles, the pair count, the clock and the give-up.
 class MemoManager : public BoardManager {
   public:
-    const char* ClassName() const override { return "MemoManager"; }
+    ENG_CLASS_NAME(MemoManager)
     static void Register();
     void Start() override;
     void Update(float dt) override;

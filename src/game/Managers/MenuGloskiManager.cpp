@@ -7,7 +7,7 @@
 namespace brumelka {
 
 void MenuGloskiManager::Register() {
-    eng::ClassDef<MenuGloskiManager>("MenuGloskiManager")
+    eng::ClassDef<MenuGloskiManager>()
         .field("txtGloskaName", &MenuGloskiManager::txtGloskaName)
         .field("imgLoad", &MenuGloskiManager::imgLoad)
         .method("LoadSelectedScene", &MenuGloskiManager::LoadSelectedScene);

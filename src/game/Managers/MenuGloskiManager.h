@@ -12,7 +12,7 @@ class GameManager;
 // The phoneme menu: "Głoska " and the phoneme's name, one button per game.
 class MenuGloskiManager : public eng::Component {
   public:
-    const char* ClassName() const override { return "MenuGloskiManager"; }
+    ENG_CLASS_NAME(MenuGloskiManager)
     static void Register();
     void Start() override;
     void LoadSelectedScene(int sceneBuildIndex);

@@ -62,7 +62,7 @@ std::string BoardSuffix(int board) {
 }  // namespace
 
 void SlowaManager::Register() {
-    eng::ClassDef<SlowaManager> def("SlowaManager");
+    eng::ClassDef<SlowaManager> def;
     RegisterShared(def);
     RegisterPacks(def, "slowa", kSlowaPacks);
     def.field("btnGloskaMenu", &SlowaManager::btnGloskaMenu)

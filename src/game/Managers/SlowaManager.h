@@ -14,7 +14,7 @@ namespace brumelka {
 // tiles in a fresh random order each time a board shows.
 class SlowaManager : public BoardManager {
   public:
-    const char* ClassName() const override { return "SlowaManager"; }
+    ENG_CLASS_NAME(SlowaManager)
     static void Register();
     void Start() override;
 

@@ -8,8 +8,8 @@ namespace brumelka {
 
 void SoundManager::Register() {
     // One clip for each sound the program plays by number (click, fail, win, match).
-    eng::ClassDef<SoundManager>("SoundManager")
-        .field("audioClips", &SoundManager::audioClips, eng::AtLeast{sound::Match + 1});
+    eng::ClassDef<SoundManager>().field("audioClips", &SoundManager::audioClips,
+                                        eng::AtLeast{sound::Match + 1});
 }
 
 void SoundManager::Start() {

@@ -10,7 +10,7 @@ namespace brumelka {
 // The sound player: one audio output for every sound of the program.
 class SoundManager : public eng::Component {
   public:
-    const char* ClassName() const override { return "SoundManager"; }
+    ENG_CLASS_NAME(SoundManager)
     static void Register();
     void Start() override;
 

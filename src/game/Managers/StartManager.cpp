@@ -20,7 +20,7 @@ void SetText(eng::Text* t, const std::string& s) {
 }  // namespace
 
 void StartManager::Register() {
-    eng::ClassDef<StartManager>("StartManager")
+    eng::ClassDef<StartManager>()
         .field("btnAppStart", &StartManager::btnAppStart)
         .field("spriteAnim", &StartManager::spriteAnim)
         .field("panelMessages", &StartManager::panelMessages)

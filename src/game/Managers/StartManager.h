@@ -14,7 +14,7 @@ class GameManager;
 // The start screen: the version, the start button and the news messages from the web endpoint.
 class StartManager : public eng::Component {
   public:
-    const char* ClassName() const override { return "StartManager"; }
+    ENG_CLASS_NAME(StartManager)
     static void Register();
     void Start() override;
 

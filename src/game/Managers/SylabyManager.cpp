@@ -28,7 +28,7 @@ int Size(const std::vector<eng::Ref<eng::Button>>& list) {
 }  // namespace
 
 void SylabyManager::Register() {
-    eng::ClassDef<SylabyManager> def("SylabyManager");
+    eng::ClassDef<SylabyManager> def;
     RegisterShared(def);
     RegisterPacks(def, "sylaby", kSylabyPacks);
     def.field("btnSylaby", &SylabyManager::btnSylaby)

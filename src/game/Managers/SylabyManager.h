@@ -14,7 +14,7 @@ namespace brumelka {
 // board's two answer pictures. Nothing is judged or kept: every board starts on answer picture 1.
 class SylabyManager : public BoardManager {
   public:
-    const char* ClassName() const override { return "SylabyManager"; }
+    ENG_CLASS_NAME(SylabyManager)
     static void Register();
     void Start() override;
     // The board's shape follows the room the screen gives it (ArrangeBoard).

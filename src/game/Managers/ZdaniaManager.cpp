@@ -20,7 +20,7 @@ void Show(const eng::Ref<W>& w, bool shown) {
 }  // namespace
 
 void ZdaniaManager::Register() {
-    eng::ClassDef<ZdaniaManager> def("ZdaniaManager");
+    eng::ClassDef<ZdaniaManager> def;
     RegisterShared(def);
     RegisterPacks(def, "zdania", kZdaniaPacks);
     def.field("zdaniaClip", &ZdaniaManager::zdaniaClip)

@@ -13,7 +13,7 @@ namespace brumelka {
 // picture tiles that turn over when tapped. Nothing is judged.
 class ZdaniaManager : public BoardManager {
   public:
-    const char* ClassName() const override { return "ZdaniaManager"; }
+    ENG_CLASS_NAME(ZdaniaManager)
     static void Register();
     void Start() override;
 

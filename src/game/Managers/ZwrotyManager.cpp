@@ -19,7 +19,7 @@ const BoardManager::PackTable<ZwrotyManager, ZwrotyManager::Pack> kZwrotyPacks =
 }  // namespace
 
 void ZwrotyManager::Register() {
-    eng::ClassDef<ZwrotyManager> def("ZwrotyManager");
+    eng::ClassDef<ZwrotyManager> def;
     RegisterShared(def);
     RegisterPacks(def, "zwroty", kZwrotyPacks);
     def.field("zwrotyClip", &ZwrotyManager::zwrotyClip)

@@ -13,7 +13,7 @@ class Draggable;
 // The phrases game: a phrase picture, two drop spots and four pieces to drag, two answers and two decoys.
 class ZwrotyManager : public BoardManager {
   public:
-    const char* ClassName() const override { return "ZwrotyManager"; }
+    ENG_CLASS_NAME(ZwrotyManager)
     static void Register();
     void Start() override;
 

@@ -21,7 +21,7 @@ constexpr eng::Color kDotLit{255, 255, 255, 255}, kDotDim{255, 255, 255, 90};
 }  // namespace
 
 void BtnCloseApp::Register() {
-    eng::ClassDef<BtnCloseApp>("BtnCloseApp").method("CloseApp", &BtnCloseApp::CloseApp);
+    eng::ClassDef<BtnCloseApp>().method("CloseApp", &BtnCloseApp::CloseApp);
 }
 
 void BtnCloseApp::Awake() {

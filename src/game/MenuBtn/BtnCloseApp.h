@@ -11,7 +11,7 @@ namespace brumelka {
 // of dots round it fills, so that a child's passing hand never ends the game.
 class BtnCloseApp : public eng::Component {
   public:
-    const char* ClassName() const override { return "BtnCloseApp"; }
+    ENG_CLASS_NAME(BtnCloseApp)
     static void Register();
     void Awake() override;
     void Update(float dt) override;

@@ -7,7 +7,7 @@ namespace brumelka {
 // Leads to the phoneme menu of the phoneme already chosen.
 class BtnGloskaMainMenu : public NavButton {
   public:
-    const char* ClassName() const override { return "BtnGloskaMainMenu"; }
+    ENG_CLASS_NAME(BtnGloskaMainMenu)
     static void Register();
 
   protected:

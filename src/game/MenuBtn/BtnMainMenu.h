@@ -7,7 +7,7 @@ namespace brumelka {
 // Leads to the main menu.
 class BtnMainMenu : public NavButton {
   public:
-    const char* ClassName() const override { return "BtnMainMenu"; }
+    ENG_CLASS_NAME(BtnMainMenu)
     static void Register();
 
   protected:

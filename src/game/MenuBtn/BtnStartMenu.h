@@ -7,7 +7,7 @@ namespace brumelka {
 // Leads to the start screen.
 class BtnStartMenu : public NavButton {
   public:
-    const char* ClassName() const override { return "BtnStartMenu"; }
+    ENG_CLASS_NAME(BtnStartMenu)
     static void Register();
 
   protected:

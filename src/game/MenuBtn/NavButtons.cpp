@@ -6,13 +6,13 @@
 namespace brumelka {
 
 void BtnGloskaMainMenu::Register() {
-    eng::ClassDef<BtnGloskaMainMenu>("BtnGloskaMainMenu");
+    eng::ClassDef<BtnGloskaMainMenu>();
 }
 void BtnMainMenu::Register() {
-    eng::ClassDef<BtnMainMenu>("BtnMainMenu");
+    eng::ClassDef<BtnMainMenu>();
 }
 void BtnStartMenu::Register() {
-    eng::ClassDef<BtnStartMenu>("BtnStartMenu");
+    eng::ClassDef<BtnStartMenu>();
 }
 
 }  // namespace brumelka
