@@ -126,9 +126,10 @@ class World {
     //   3. UI clicks: a released press over the pressed button fires it
     //   4. Start of components created since the last frame, then per-frame updates in creation order
     //   5. web requests polled, then sequences whose wait has ended resume
-    //   6. render (by the caller, after Frame returns)
-    //   7. end of frame: removals take effect; a requested scene load happens, and the pointer settles
+    //   6. end of frame: removals take effect; a requested scene load happens, and the pointer settles
     //      (Input::Settle): the press held then and those of the next 0.3 s reach nothing
+    //   7. render, by the caller once Frame has returned: what is drawn is the frame's end state, so that
+    //      an object removed in this frame is never drawn again and a new scene shows in its first frame
     void Frame(float dt);
     // Lays out every layout group (also done inside Frame; exposed for the driver and the renderer).
     void LayoutPass();

@@ -103,8 +103,7 @@ void World::Frame(float dt) {
     // 5. web requests, then sequences
     http.Poll();
     RunSequences();
-    // 6. render: the caller draws after Frame returns.
-    // 7. end of frame
+    // 6. end of frame; 7. render: the caller draws after Frame returns.
     EndOfFrame();
 }
 
