@@ -156,7 +156,10 @@ TEST_F(BuildTest, RemakesOnlyWhatChanged) {
     for (size_t at; (at = list.find("mysz | 🐭")) != std::string::npos;) list.replace(at, 11, "mysz | 👒");
     Write(opt_.src / "words/sz.txt", list);
     BuildStats s = Run();
-    EXPECT_EQ(s.made, 3);  // its word picture, its grey piece and the board-menu picture it leads
+    // Its word picture, its grey piece, the board-menu picture it leads and the card of the sentence it is
+    // in.
+    EXPECT_EQ(s.made, 4);
+    EXPECT_NE(Out("img/zdania/sz/1.png").find("1f452"), std::string::npos);
     EXPECT_EQ(s.written, 0);
     EXPECT_NE(Out("img/words/sz/mysz.png").find("1f452"), std::string::npos);
     EXPECT_EQ(fs::last_write_time(untouched), before);

@@ -92,12 +92,22 @@ void Planner::PlanList(const WordList& list) {
     ojson zdaniaList = ojson::array();
     for (const SentenceBoard& b : list.zdania) {
         std::string n = std::to_string(b.board);
-        auto [img, snd] = SpokenBanner(list, "zdania", b.board, b.line, b.sentence, b.say, 2400, 600);
         ojson rec{{"kind", "Zdania"}};
         const size_t count = b.tiles.size();
-        for (size_t i = 0; i < 4; ++i)
-            rec["image" + std::to_string(i + 1)] =
-                i < count ? ojson(WordPicturePath(list, b.tiles[i])) : ojson(nullptr);
+        // The card shows the tiles' pictures too, as the tiles show them, so that a child who cannot read
+        // still has the sentence's scene.
+        std::vector<Art> scene;
+        for (size_t i = 0; i < 4; ++i) {
+            if (i >= count) {
+                rec["image" + std::to_string(i + 1)] = nullptr;
+                continue;
+            }
+            const Word& w = b.tiles[i];
+            const std::string pic = WordPicturePath(list, w);
+            rec["image" + std::to_string(i + 1)] = pic;
+            scene.push_back(WordArt(pic, w, What(list, w.line, "tile \"" + w.text + "\"")));
+        }
+        auto [img, snd] = SpokenBanner(list, "zdania", b.board, b.line, b.sentence, b.say, 2400, 600, scene);
         rec["imageTxt"] = img;
         rec["txtClip"] = snd;
         labels[snd] = b.sentence;

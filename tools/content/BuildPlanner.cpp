@@ -247,13 +247,15 @@ std::string Planner::What(const WordList& list, int line, const std::string& thi
     return thing + " (" + list.file + ":" + std::to_string(line) + ")";
 }
 
-// A board's text as a written banner and as speech; answers the two paths.
+// A board's text as a written banner (with the pictures of its scene, when given) and as speech; answers
+// the two paths.
 std::pair<std::string, std::string> Planner::SpokenBanner(const WordList& list, const std::string& game,
                                                           int board, int line, const std::string& text,
-                                                          const std::string& say, int width, int height) {
+                                                          const std::string& say, int width, int height,
+                                                          const std::vector<Art>& scene) {
     std::string what = What(list, line, game + " \"" + text + "\"");
     std::string stem = game + "/" + kPhonemeKeys[list.phoneme] + "/" + std::to_string(board);
-    AddPicture("img/" + stem + ".png", what, TextBanner(text, width, height, fonts_));
+    AddPicture("img/" + stem + ".png", what, SentenceCard(text, scene, width, height, fonts_));
     AddSpeech("snd/" + stem + ".ogg", what, Spoken(text, say), SpeechStyle::kSentence);
     return {"img/" + stem + ".png", "snd/" + stem + ".ogg"};
 }

@@ -69,7 +69,8 @@ class Planner {
     static std::string What(const WordList& list, int line, const std::string& thing);
     std::pair<std::string, std::string> SpokenBanner(const WordList& list, const std::string& game, int board,
                                                      int line, const std::string& text,
-                                                     const std::string& say, int width, int height);
+                                                     const std::string& say, int width, int height,
+                                                     const std::vector<Art>& scene = {});
     static std::string Spoken(const std::string& text, const std::string& say);
 
     // BuildFixed.cpp: the pictures and sounds every content folder has.

@@ -212,6 +212,35 @@ std::string TextBanner(std::string_view text, int width, int height, const Fonts
            "</svg>\n";
 }
 
+std::string SentenceCard(std::string_view text, const std::vector<Art>& scene, int width, int height,
+                         const Fonts& fonts) {
+    std::vector<const Art*> arts;
+    for (const Art& a : scene)
+        if (!a.empty()) arts.push_back(&a);
+    if (arts.empty()) return TextBanner(text, width, height, fonts);
+    const double m = 18, w = width, h = height;
+    // Half the card's height for the pictures (about 65 px at 800x480, a picture a child names); the
+    // sentence keeps one line as large as the phrases' cards have.
+    const double size = h * 0.52, gap = size * 0.28, top = h * 0.075;
+    const double n = static_cast<double>(arts.size());
+    const double strip = n * size + (n - 1) * gap;
+    const double left = (w - strip) / 2;
+    const Palette& p = GamePalette(3);
+    // A soft stage in the game's colour holds the pictures together as one scene.
+    const double pad = size * 0.09, stageTop = top - pad * 0.6, stageHeight = size + pad * 1.2;
+    std::string body = "<rect x=\"" + N(left - pad) + "\" y=\"" + N(stageTop) + "\" width=\"" +
+                       N(strip + 2 * pad) + "\" height=\"" + N(stageHeight) + "\" rx=\"" +
+                       N(stageHeight * 0.22) + "\" fill=\"" + p.light + "\"/>\n";
+    for (size_t i = 0; i < arts.size(); ++i)
+        body += PlaceArt(*arts[i], left + static_cast<double>(i) * (size + gap), top, size, size);
+    // The sentence under the pictures, as large as the rest of the card lets it be.
+    const double textTop = stageTop + stageHeight + 6, textBottom = h - m - 10;
+    body += FittedText(text, fonts.regular, w / 2, (textTop + textBottom) / 2, w - 220, textBottom - textTop,
+                       h * 0.24, false, kInk);
+    return Open(width, height) + Defs(10, 8) + Card(m, m * 0.7, w - 2 * m, h - 2 * m, h * 0.16) + body +
+           "</svg>\n";
+}
+
 std::string PhonemeBadge(int phoneme, const Fonts& fonts) {
     const Palette& p = PhonemePalette(phoneme);
     std::string letters = kPhonemeLetters[static_cast<size_t>(std::clamp(phoneme, 0, 12))];

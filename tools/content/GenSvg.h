@@ -3,6 +3,7 @@
 // one is XML-escaped here.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "GenFont.h"
 
@@ -50,6 +51,10 @@ std::string GreyPicture(const Art& art, std::string_view word, const Fonts& font
 std::string SyllablePicture(std::string_view syllable, int phoneme, const Fonts& fonts);
 // Wide card with a sentence or phrase, up to two lines.
 std::string TextBanner(std::string_view text, int width, int height, const Fonts& fonts);
+// Wide sentence card for a child who cannot read yet: the pictures of the sentence's words in its order
+// (the order of its tiles), side by side over the sentence on one line. Without pictures, the TextBanner.
+std::string SentenceCard(std::string_view text, const std::vector<Art>& scene, int width, int height,
+                         const Fonts& fonts);
 // 512×512 round badge with the phoneme's letters.
 std::string PhonemeBadge(int phoneme, const Fonts& fonts);
 // 700×710 board-menu card: the board's first picture and a label with the phoneme's place in the word.
