@@ -144,6 +144,16 @@ std::filesystem::path UserFolder(UserFiles kind) {
 
 void UserFilesChanged() {}
 
+void OfferFile(const std::filesystem::path&, const std::string&) {}
+
+bool PickFile(const std::filesystem::path&) {
+    return false;
+}
+
+bool PickedFile() {
+    return false;
+}
+
 bool CanQuit() {
     return true;
 }

@@ -75,6 +75,15 @@ std::filesystem::path UserFolder(UserFiles kind);
 // The user's files changed: where storage needs telling (the browser's), they are written through.
 void UserFilesChanged();
 
+// A file the program made for the user to keep (her recordings' export): where the user cannot reach the
+// program's files (the browser), it is offered as a download named `name`; elsewhere it stays where it is.
+void OfferFile(const std::filesystem::path& file, const std::string& name);
+// Asks the user for a file to import, where that needs a picker (the browser): true, and the file she picks
+// is copied to `into` later (PickedFile says when). False where the program reads the file from its place.
+bool PickFile(const std::filesystem::path& into);
+// The file asked for by PickFile has arrived (once per pick).
+bool PickedFile();
+
 // The first frame is on screen (the page notes when, for its start-up figure).
 void FirstFrameShown();
 

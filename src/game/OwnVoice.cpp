@@ -48,6 +48,15 @@ std::string ClipOfOwnName(const std::string& rel) {
     return rel;
 }
 
+// "1 nagranie", "3 nagrania", "5 nagrań", "22 nagrania": Polish counts take three forms.
+std::string Recordings(size_t n) {
+    const size_t tens = n % 100, ones = n % 10;
+    const char* form = n == 1                                               ? "nagranie"
+                       : ones >= 2 && ones <= 4 && (tens < 12 || tens > 14) ? "nagrania"
+                                                                            : "nagrań";
+    return std::to_string(n) + " " + form;
+}
+
 }  // namespace
 
 OwnVoice::OwnVoice(eng::Assets& assets, fs::path folder) : assets_(assets), folder_(std::move(folder)) {}
@@ -153,7 +162,7 @@ bool OwnVoice::Export(const fs::path& file, std::string& message) const {
         message = "Nie udało się zapisać pliku " + file.string() + " (" + why + ").";
         return false;
     }
-    message = "Zapisano " + std::to_string(n) + " nagrań w pliku " + file.string() + ".";
+    message = "Zapisano " + Recordings(n) + " w pliku " + file.string() + ".";
     return true;
 }
 
@@ -188,7 +197,7 @@ bool OwnVoice::Import(const fs::path& file, std::string& message) {
         }
         const fs::path target = FileOf(clip);
         if (!eng::voice::WriteFileWhole(target.string(), bytes, why)) {
-            message = "Nie udało się zapisać nagrań (" + why + "). Zapisano " + std::to_string(n) + ".";
+            message = "Nie udało się zapisać nagrań (" + why + "). Zapisano " + Recordings(n) + ".";
             eng::platform::UserFilesChanged();
             return false;
         }
@@ -197,8 +206,8 @@ bool OwnVoice::Import(const fs::path& file, std::string& message) {
         ++n;
     }
     eng::platform::UserFilesChanged();
-    message = "Wczytano " + std::to_string(n) + " nagrań" +
-              (refused ? ", pominięto " + std::to_string(refused) + " uszkodzonych" : "") + ".";
+    message = "Wczytano " + Recordings(n) +
+              (refused ? ", pominięto uszkodzone: " + std::to_string(refused) : "") + ".";
     return true;
 }
 

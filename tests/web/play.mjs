@@ -11,7 +11,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { execFileSync, spawn } from "node:child_process";
-import { serve, launch, open, dump, waitFor, find, centre, tap, tapAt, drag } from "./browser.mjs";
+import { serve, launch, open, dump, waitFor, find, centre, tap, tapAt, touch, drag } from "./browser.mjs";
 
 const [site, desktop, content, shotsArg] = process.argv.slice(2);
 if (!site || !desktop || !content) {
@@ -223,6 +223,10 @@ try {
     const FS = Module.FS, dir = "/home/web_user/brumelka/config";
     FS.mkdirTree(dir);
     FS.writeFile(dir + "/settings.json", JSON.stringify({ gloski: ["Ś", "SZ"] }));
+    // And one recording of her own, which the corner exports and imports below.
+    const voice = "/home/web_user/brumelka/data/voice/snd";
+    FS.mkdirTree(voice);
+    FS.writeFile(voice + "/click.ogg", FS.readFile("/content/snd/click.ogg"));
     FS.syncfs(false, (e) => (e ? fail(e) : done()));
   }));
 
@@ -242,7 +246,38 @@ try {
   await tap(page, cdp, "btnGameSlowa");
   d = await waitFor(page, (x) => x.scene > 2, "a game offline");
   assert.deepEqual(d.faults, [], "no fault offline");
-  console.log("web play: every screen reached by touch, at 1280x800 and on a phone, online and offline; against the desktop build: " + compared.join(", "));
+
+  // The adult's corner by touch: the gate held 3 s, its sum answered; her recordings exported as a download
+  // and imported back through the file picker.
+  {
+    await page.reload();
+    await page.waitForFunction(() => window.brumelka && window.brumelka.ready() && window.brumelka.dump(), { timeout: 30000 });
+    await sleep(500);
+    const gate = centre(find(await dump(page), "btnKacik"));
+    await touch(cdp, "touchStart", gate);
+    await sleep(3300);
+    await touch(cdp, "touchEnd", gate);
+    d = await waitFor(page, (x) => find(x, "panelGate").activeInHierarchy, "the gate's question");
+    const [a, b] = find(d, "txtGateQuestion").text.text.match(/\d+/g).map(Number);
+    for (const digit of String(a + b)) await tap(page, cdp, "btnGateKey" + digit);
+    await waitFor(page, (x) => x.scene === 8, "the adult's corner");
+    const downloads = fs.mkdtempSync(path.join(os.tmpdir(), "brumelka-download-"));
+    const browserCdp = await browser.target().createCDPSession();
+    await browserCdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+    await tap(page, cdp, "btnExport");
+    const exported = path.join(downloads, "brumelka-nagrania.glos");
+    for (let i = 0; i < 100 && !fs.existsSync(exported); i++) await sleep(100);
+    const bytes = fs.readFileSync(exported);
+    assert.ok(bytes.subarray(0, 30).toString("latin1").startsWith("BRUMELKA-GLOS 1\nsnd/click.ogg\n"), "the export holds her recording");
+    await page.evaluate(() => Module.FS.unlink("/home/web_user/brumelka/data/voice/snd/click.ogg"));
+    const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }), tap(page, cdp, "btnImport")]);
+    await chooser.accept([exported]);
+    d = await waitFor(page, (x) => find(x, "txtMessage").text.text.startsWith("Wczytano"), "the import");
+    assert.equal(find(d, "txtMessage").text.text, "Wczytano 1 nagranie.");
+    assert.ok(await page.evaluate(() => !!Module.FS.analyzePath("/home/web_user/brumelka/data/voice/snd/click.ogg").exists),
+      "the imported recording is in the browser's storage");
+  }
+  console.log("web play: every screen reached by touch, at 1280x800 and on a phone, online and offline; the adult's corner through its gate, her recordings exported and imported; against the desktop build: " + compared.join(", "));
 } finally {
   if (endpoint) endpoint.kill();
   await browser.close();

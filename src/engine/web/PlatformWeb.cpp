@@ -108,6 +108,60 @@ void UserFilesChanged() {
     });
 }
 
+void OfferFile(const std::filesystem::path& file, const std::string& name) {
+    EM_ASM(
+        {
+            try {
+                var bytes = FS.readFile(UTF8ToString($0));
+                var url = URL.createObjectURL(new Blob([bytes], {
+                    type:
+                        "application/octet-stream"
+                }));
+                var a = document.createElement("a");
+                a.href = url;
+                a.download = UTF8ToString($1);
+                document.body.appendChild(a);
+                a.click();
+                a.remove();
+                setTimeout(
+                    function() { URL.revokeObjectURL(url); }, 10000);
+            } catch (e) {
+                console.warn("brumelka: the file cannot be offered: " + e);
+            }
+        },
+        file.c_str(), name.c_str());
+}
+
+bool PickFile(const std::filesystem::path& into) {
+    // A tap has just happened (the picker may open only then); the file comes when she has chosen it.
+    EM_ASM(
+        {
+            var into = UTF8ToString($0);
+            var input = document.createElement("input");
+            input.type = "file";
+            input.onchange = function() {
+                var f = input.files && input.files[0];
+                if (!f) return;
+                f.arrayBuffer().then(function(buffer) {
+                    FS.writeFile(into, new Uint8Array(buffer));
+                    Module.brumelkaPicked = true;
+                    if (Module._BrumelkaWake) Module._BrumelkaWake();
+                });
+            };
+            input.click();
+        },
+        into.c_str());
+    return true;
+}
+
+bool PickedFile() {
+    return EM_ASM_INT({
+        var got = !!Module.brumelkaPicked;
+        Module.brumelkaPicked = false;
+        return got;
+    });
+}
+
 bool CanQuit() {
     return false;
 }

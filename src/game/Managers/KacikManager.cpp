@@ -190,11 +190,27 @@ void KacikManager::ToggleRecordMode() {
 
 void KacikManager::ExportVoice() {
     std::string message;
-    gm_->ownVoice->Export(ExportFile(), message);
+    if (gm_->ownVoice->Export(ExportFile(), message))
+        eng::platform::OfferFile(ExportFile(), ExportFile().filename().string());
     Say(message);
 }
 
 void KacikManager::ImportVoice() {
+    // Where a picker is needed, the import happens when the chosen file has arrived (Update).
+    if (eng::platform::PickFile(ExportFile())) {
+        importPicked_ = true;
+        Say("Wybierz plik z nagraniami (brumelka-nagrania.glos).");
+        return;
+    }
+    std::string message;
+    gm_->ownVoice->Import(ExportFile(), message);
+    Say(message);
+    Show();
+}
+
+void KacikManager::Update(float) {
+    if (!importPicked_ || !eng::platform::PickedFile()) return;
+    importPicked_ = false;
     std::string message;
     gm_->ownVoice->Import(ExportFile(), message);
     Say(message);

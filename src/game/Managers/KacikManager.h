@@ -18,6 +18,7 @@ class KacikManager : public eng::Component {
     ENG_CLASS_NAME(KacikManager)
     static void Register();
     void Start() override;
+    void Update(float dt) override;
 
     eng::Ref<eng::Text> txtVolume;
     eng::Ref<eng::Button> btnMute, btnNews, btnEcho, btnEchoKeep, btnRecordMode;
@@ -53,6 +54,7 @@ class KacikManager : public eng::Component {
     eng::Ref<GameManager> gm_;
     int listGloska_ = 0;
     int echoAt_ = 0;
+    bool importPicked_ = false;  // a file picker is open for the import
 };
 
 }  // namespace brumelka
