@@ -47,5 +47,27 @@ TEST(Sheet, APictureThatIsMissingShowsOnItsCell) {
     EXPECT_NE(pages[0].svg.find("<svg x="), std::string::npos);  // the bell
 }
 
+// A sentence shows the scene of its card: its tiles' pictures, in their order, before its text.
+TEST(Sheet, ASentenceShowsItsTilesPicturesBeforeItsText) {
+    WordLists lists;
+    lists.byPhoneme[8] = ParseWordList(
+        "phoneme: SZ\n[zdania 1]\nsentence: Mysz ma szalik.\ntile: Mysz | 🐭\ntile: szalik | 🧣\n",
+        "sz.txt");
+    const Fonts fonts{FontMetrics("/usr/share/fonts/truetype/andika/Andika-Regular.ttf"),
+                      FontMetrics("/usr/share/fonts/truetype/andika/Andika-Bold.ttf")};
+    const std::vector<SheetPage> pages = SheetPages(lists, {}, fonts);
+    ASSERT_EQ(pages.size(), 1u);
+    const std::string& svg = pages[0].svg;
+    const size_t section = svg.find(">Zdania<"), text = svg.find(">Mysz ma szalik.");
+    ASSERT_NE(section, std::string::npos);
+    ASSERT_NE(text, std::string::npos);
+    const std::string line = svg.substr(section, text - section);
+    // Twemoji's mouse grey, then the scarf's red.
+    const size_t mouse = line.find("#99AAB5"), scarf = line.find("#DD2E44");
+    EXPECT_NE(mouse, std::string::npos);
+    EXPECT_NE(scarf, std::string::npos);
+    EXPECT_LT(mouse, scarf);
+}
+
 }  // namespace
 }  // namespace gen

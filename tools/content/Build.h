@@ -7,7 +7,8 @@
 //   img/words/<key>/<slug>.png  snd/words/<key>/<slug>.ogg     word pictures and recordings
 //   img/memo/<key>/<slug>.png                                  memory pictures
 //   img/sylaby/<key>/<slug>.png  snd/sylaby/<key>/<slug>.ogg   syllables
-//   img/zdania/<key>/<n>.png  snd/zdania/<key>/<n>.ogg         sentences (tiles use word pictures)
+//   img/zdania/<key>/<n>.png  snd/zdania/<key>/<n>.ogg         sentences (tiles use word pictures; the card
+//                                                              shows them too, above its text)
 //   img/zwroty/<key>/<n>.png  snd/zwroty/<key>/<n>.ogg  img/zwroty/<key>/<slug>_grey.png   phrases
 //   img/plansza/<key>.png  img/menu/00..31.png  img/games/<game>.png  img/ui/answer_{0,1}.png
 //   snd/games/<game>_{nazwa,opis}.ogg  snd/{click,fail,win,match}.ogg

@@ -85,8 +85,12 @@ class Page {
             body += Line(std::to_string(b.board), row, y);
         }
         body += Section("Zdania", y, pal);
-        for (const SentenceBoard& b : list_.zdania)
-            body += Line(std::to_string(b.board), b.sentence + Parts(b.tiles), y);
+        // Each sentence with its card's scene: its tiles' pictures in their order, as the card shows them.
+        for (const SentenceBoard& b : list_.zdania) {
+            std::vector<Art> scene;
+            for (const Word& w : b.tiles) scene.push_back(TileArt(w));
+            body += Line(std::to_string(b.board), b.sentence + Parts(b.tiles), y, scene);
+        }
         body += Section("Zwroty", y, pal);
         for (const PhraseBoard& b : list_.zwroty) {
             std::string decoys;
@@ -197,12 +201,33 @@ class Page {
         return out;
     }
 
-    std::string Line(const std::string& board, const std::string& text, double& y) {
-        std::string out =
-            Text(kMargin + 40, y + 26, 26, board, kSoft, true, "end") +
-            Text(kMargin + 60, y + 26, std::min(26.0, fonts_.regular.FitSize(text, kWidth - 160, 26)), text,
-                 kInk, false, "start");
-        y += 38;
+    // What a tile of a sentence shows: her photo, a card of her own, or the emoji.
+    Art TileArt(const Word& w) const {
+        if (const OwnPhoto* photo = own_.PhotoOf(w.emoji)) return photo->art;
+        const std::string card =
+            "img/words/" + std::string(kPhonemeKeys[list_.phoneme]) + "/" + Slug(w.text) + ".png";
+        std::error_code ec;
+        if (!src_.empty() && fs::is_regular_file(src_ / card, ec)) {
+            Art a;
+            a.png = ReadFile(src_ / card);
+            if (PngSize(a.png, a.pngWidth, a.pngHeight)) return a;
+        }
+        return PictureArt(w.emoji, pictures_, twemoji_);
+    }
+
+    std::string Line(const std::string& board, const std::string& text, double& y,
+                     const std::vector<Art>& pictures = {}) {
+        constexpr double kPicture = 40, kGap = 6;
+        std::string out = Text(kMargin + 40, y + 26, 26, board, kSoft, true, "end");
+        double x = kMargin + 60;
+        for (const Art& a : pictures) {
+            out += PlaceArt(a, x, y - 3, kPicture, kPicture);
+            x += kPicture + kGap;
+        }
+        if (!pictures.empty()) x += 10;
+        out += Text(x, y + 26, std::min(26.0, fonts_.regular.FitSize(text, kWidth - x - 40, 26)), text, kInk,
+                    false, "start");
+        y += pictures.empty() ? 38 : 46;
         return out;
     }
 
