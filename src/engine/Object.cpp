@@ -17,6 +17,11 @@ Coroutine Component::StartCoroutine(Task task, std::initializer_list<eng::Life> 
     return world().StartCoroutine(*this, std::move(task), targets);
 }
 
+void Component::RestartCoroutine(Coroutine& slot, Task task, std::initializer_list<eng::Life> targets) {
+    slot.Stop();
+    slot = world().StartCoroutine(*this, std::move(task), targets);
+}
+
 Object::Object(World& world, std::string n) : name(std::move(n)), world_(&world) {}
 Object::~Object() = default;
 

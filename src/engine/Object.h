@@ -54,6 +54,9 @@ class Component {
     // Runs the sequence to its first wait now; it ends, never to resume, when this object is destroyed or
     // its scene ends, or when any of the objects it acts on (`targets`) is gone first. The handle stops it.
     Coroutine StartCoroutine(Task task, std::initializer_list<eng::Life> targets = {});
+    // The sequence in `slot` is stopped and this one takes its place: one of its kind at a time (a pending
+    // prompt, a pop-in, a flight).
+    void RestartCoroutine(Coroutine& slot, Task task, std::initializer_list<eng::Life> targets = {});
     eng::Life Life() const { return life_; }
     template <class T>
     T* Get() const;

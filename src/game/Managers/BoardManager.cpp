@@ -53,8 +53,7 @@ void BoardManager::ShowBee() {
 void BoardManager::Cheer(bool withSound) {
     if (withSound && gameManager) gameManager->PlaySound(sound::Win);
     if (!bee_) return;
-    beeFlight_.Stop();
-    beeFlight_ = StartCoroutine(BeeFlight(), {bee_->Life()});
+    RestartCoroutine(beeFlight_, BeeFlight(), {bee_->Life()});
 }
 
 eng::Task BoardManager::BeeFlight() {
@@ -94,13 +93,11 @@ void BoardManager::StartSpokenClips() {
 }
 
 void BoardManager::ScheduleNazwa(float waitTime) {
-    namePending_.Stop();
-    namePending_ = StartCoroutine(WaitAndPlayNazwa(waitTime));
+    RestartCoroutine(namePending_, WaitAndPlayNazwa(waitTime));
 }
 
 void BoardManager::ScheduleOpisZadania(float waitTime) {
-    taskPending_.Stop();
-    taskPending_ = StartCoroutine(WaitAndPlayOpisZadania(waitTime));
+    RestartCoroutine(taskPending_, WaitAndPlayOpisZadania(waitTime));
 }
 
 void BoardManager::DropSpokenClips() {

@@ -187,8 +187,7 @@ void MemoManager::LostGame() {
     for (eng::Object* tile : respawnsBtnPrefab)
         if (auto* b = tile ? tile->Get<eng::Button>() : nullptr) b->enabled = false;
     gameManager->PlaySound(sound::Fail);
-    pendingDeal_.Stop();
-    pendingDeal_ = StartCoroutine(waitChangePanel(currentPanel));
+    RestartCoroutine(pendingDeal_, waitChangePanel(currentPanel));
 }
 
 eng::Task MemoManager::waitChangePanel(int panel) {

@@ -99,8 +99,7 @@ void SylabyManager::CreateTask() {
     }
     if (panelSylaby) {
         // A board laid out while the last one still pops in takes over the panel.
-        popIn_.Stop();
-        popIn_ = StartCoroutine(PanelZadaniaReScale(), {panelSylaby->Life()});
+        RestartCoroutine(popIn_, PanelZadaniaReScale(), {panelSylaby->Life()});
     }
 }
 
