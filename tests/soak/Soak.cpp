@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "BtnMemoPrefab.h"
+#include "Codecs.h"
 #include "Draggable.h"
 #include "Driver.h"
 #include "Managers/GameManager.h"
@@ -129,6 +130,13 @@ class Run {
         world_.faultsToStderr = false;
         world_.Seed(seed);
         world_.http.endpointOverride = "https://127.0.0.1:1/register.php";  // nothing listens there
+        // The microphone hears a short tone, so that random taps that reach record mode or the child's echo
+        // record, level, encode and keep takes as a person's voice would be.
+        std::vector<Sint16> tone(static_cast<size_t>(eng::kAudioRate * 0.8), 0);
+        for (size_t i = static_cast<size_t>(eng::kAudioRate * 0.2); i < tone.size(); ++i)
+            tone[i] = static_cast<Sint16>(
+                8000 * std::sin(6.2831853 * 440.0 * static_cast<double>(i) / eng::kAudioRate));
+        world_.microphone.Feed(std::move(tone));
         world_.Boot();
     }
     ~Run() { driver_.reset(); }
