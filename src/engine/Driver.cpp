@@ -260,13 +260,10 @@ std::string Headless::Run(const std::string& raw) {
         } catch (const std::exception&) {
             return "bad arguments";
         }
-        const ClassInfo* info = Registry::Get().Find(type);
-        if (!info || !info->methods.count(method)) return "no operation " + target;
-        Component* comp = nullptr;
-        for (auto& c : o->components())
-            if (type == c->ClassName()) comp = c.get();
-        if (!comp) return "\"" + name + "\" has no " + type;
-        world_.CallSafely(target.c_str(), [&] { info->methods.at(method)(*comp, args); });
+        const Registry::Operation op = Registry::Get().FindOperation(*o, type, method);
+        if (!op.known) return "no operation " + target;
+        if (!op.invoke) return "\"" + name + "\" has no " + type;
+        world_.CallSafely(target.c_str(), [&] { (*op.invoke)(*op.component, args); });
         Step();
     } else if (cmd == "wait-network") {
         // Web transfers take wall time, not frames: run frames until none is in flight (at most S seconds).

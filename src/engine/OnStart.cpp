@@ -6,17 +6,14 @@ namespace eng {
 
 void OnStart::Start() {
     Object* to = target ? target : object();
-    const ClassInfo* info = Registry::Get().Find(component);
-    if (!info || !info->methods.count(method))
+    const Registry::Operation op = Registry::Get().FindOperation(*to, component, method);
+    if (!op.known)
         throw ContentFault(world().currentSceneFile(), object()->Path() + ".OnStart",
                            "no operation " + component + "." + method);
-    for (auto& c : to->components())
-        if (component == c->ClassName()) {
-            info->methods.at(method)(*c, args);
-            return;
-        }
-    throw ContentFault(world().currentSceneFile(), object()->Path() + ".OnStart",
-                       to->Path() + " has no " + component);
+    if (!op.invoke)
+        throw ContentFault(world().currentSceneFile(), object()->Path() + ".OnStart",
+                           to->Path() + " has no " + component);
+    (*op.invoke)(*op.component, args);
 }
 
 }  // namespace eng

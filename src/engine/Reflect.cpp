@@ -36,6 +36,26 @@ const ClassInfo* Registry::Find(const std::string& name) const {
     return it == classes_.end() ? nullptr : &it->second;
 }
 
+Registry::Operation Registry::FindOperation(Object& object, const std::string& type,
+                                            const std::string& method) const {
+    Operation op;
+    if (!type.empty()) {
+        const ClassInfo* info = Find(type);
+        op.known = info && info->methods.count(method);
+    }
+    for (auto& c : object.components()) {
+        const ClassInfo* ci = Find(c->ClassName());
+        if (!ci || (!type.empty() && type != ci->name)) continue;
+        auto m = ci->methods.find(method);
+        if (m == ci->methods.end()) continue;
+        op.component = c.get();
+        op.invoke = &m->second;
+        op.known = true;
+        return op;
+    }
+    return op;
+}
+
 int Registry::StartOrder(const Component& c) const {
     const ClassInfo* i = Find(c.ClassName());
     return i ? i->startOrder : 0;

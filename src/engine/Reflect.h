@@ -235,6 +235,16 @@ class Registry {
     static Registry& Get();
     const ClassInfo* Find(const std::string& name) const;
     int StartOrder(const Component& c) const;
+    // A public operation as a scene, a script or OnStart names it ("Component.Method"): the component of
+    // `object` of class `type` (the first whose class has `method` when type is empty) and its operation.
+    // Null `invoke` when there is none; `known` says whether such an operation exists at all (the class is
+    // registered and has it), so that the caller can say "no operation X.Y" or "O has no X".
+    struct Operation {
+        Component* component = nullptr;
+        const std::function<void(Component&, const nlohmann::json&)>* invoke = nullptr;
+        bool known = false;
+    };
+    Operation FindOperation(Object& object, const std::string& type, const std::string& method) const;
     // A scene has ended: every class forgets the state its objects shared.
     void SceneEnded() const;
     // Every class registered, by name.

@@ -142,11 +142,9 @@ std::function<void()> SceneLoader::Bind(World& w, Object* self, const json& bind
         }
         args = *a;
     }
-    for (auto& c : to->components()) {
-        const ClassInfo* ci = Registry::Get().Find(c->ClassName());
-        if (!ci || (!type.empty() && type != ci->name) || !ci->methods.count(method)) continue;
-        auto invoke = ci->methods.at(method);
-        Component* comp = c.get();
+    if (const Registry::Operation op = Registry::Get().FindOperation(*to, type, method); op.invoke) {
+        auto invoke = *op.invoke;
+        Component* comp = op.component;
         std::weak_ptr<void> life = comp->Life();
         // A bad argument is a fault of this binding, named so.
         const auto colon = where.find(": ");
