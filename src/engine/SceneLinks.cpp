@@ -114,7 +114,7 @@ std::function<void()> SceneLoader::Bind(World& w, Object* self, const json& bind
         w.ReportFault(where + ": an object naming an operation is needed, " + Got(bind));
         return nullptr;
     }
-    // Values reads the binding's parts with their types checked; its faults name `where` and the part.
+    // The binding's parts are read with their types checked; a fault names `where` and the part.
     auto fault = [&](const std::string& part, const std::string& why) {
         w.ReportFault(where + "." + part + ": " + why);
     };

@@ -12,7 +12,8 @@ namespace eng {
 // button clicks to public operations. Faults name the scene file and the object path.
 class SceneLoader {
   public:
-    // Creates the scene's root objects; returns the new components in creation order (already awake).
+    // Creates the scene's objects and keeps its templates for Instantiate; once every field and binding is
+    // set, each component is awake and waits for its Start.
     static void LoadScene(World& world, const std::string& file, const nlohmann::json& scene);
     static Object* Instantiate(World& world, const TemplateRef& t, Object* parent);
     // One binding of a scene file ({"target", "component", "method", "args"}; no target: `self`) as a call
