@@ -15,6 +15,9 @@ pixel="$build/bench/bench_first_pixel" wake="$build/bench/bench_audio_wake"
 for b in "$game" "$floor" "$where" "$pixel" "$wake"; do [ -x "$b" ] || { echo "bench: no $b (run scripts/build.sh)" >&2; exit 1; }; done
 
 work="$(mktemp -d)"
+# The game's settings, window state and recordings of a home of its own: the runs below start it full screen,
+# which it would remember for the user's next start, and for this suite's own start-up figure.
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state"
 # A display of our own: Xvfb picks a free number and writes it to fd 3.
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 # Whatever is still running when the suite ends (Xvfb, a program under measurement) ends with it.
@@ -94,7 +97,7 @@ for _ in $(seq "$runs"); do
   click "$work/memo.json" btnPanel30
   sleep 1
   xdotool mousemove $xy click 1  # the first tile: the clock runs, hidden
-  sleep 3  # the sound output rests 2 s after the last clip
+  sleep 5  # the tile says its word, and the sound output rests 2 s after the last clip
   cpu_over $gpid >> "$work/memo.game"
   kill $gpid; wait $gpid 2>/dev/null || true
 done

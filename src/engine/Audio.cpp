@@ -86,12 +86,14 @@ void Audio::Wake() {
 double Audio::Rest(double now) {
     if (!usable_ || !awake_) return -1;
     if (quietFrom_ < 0) quietFrom_ = now;
-    const double left = quietFrom_ + kRestSeconds - now;
+    const double after = platform::SoundRestsClosed() ? kRestSeconds : 0;
+    const double left = quietFrom_ + after - now;
     if (left > 0) return left;
-    // The game's clock can run ahead of the device's (a script's frames): the clip is heard to its end.
+    // The game's clock can run ahead of the device's (a script's frames, the device's own buffers): the
+    // clip is heard to its end.
     if (playing()) {
         quietFrom_ = now;
-        return kRestSeconds;
+        return std::max(after, 0.25);
     }
     Sleep();
     return -1;

@@ -17,9 +17,10 @@ namespace eng {
 // the child has acted, and a prompt held back would land over the next tap; the speaker button repeats it.
 // How long a clip plays is known from its samples, so the rule holds without a sound device (headless).
 //
-// Once nothing has played for kRestSeconds the output rests (Rest): on the desktop SDL's device is closed,
-// as a paused one still wakes its thread for every buffer; the browser suspends its audio context. The
-// next clip wakes it inside its own Play, so that it is heard from the frame of its tap.
+// Once nothing has played for a while the output rests (Rest): on the desktop SDL's device is closed, after
+// kRestSeconds, as a paused one still wakes its thread for every buffer; the browser suspends its audio
+// context as soon as it is silent, which costs its frame nothing. The next clip wakes it inside its own Play,
+// so that it is heard from the frame of its tap.
 class Audio {
   public:
     struct Played {
@@ -40,7 +41,7 @@ class Audio {
     bool playing() const;
     // Samples of the current clip the device has yet to take.
     size_t queued() const;
-    static constexpr double kRestSeconds = 2;
+    static constexpr double kRestSeconds = 2;  // the desktop's: taps in a row keep one device open
     // Call once a frame with the game time (the one given to Play). Returns the seconds until the output
     // rests, for a loop that would sleep longer; negative once it rests or when there is no device.
     double Rest(double now);
