@@ -1,6 +1,7 @@
 // The canvas grows to the window's shape and its children follow their edges; then every layout is arranged.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "Widgets.h"
@@ -9,6 +10,17 @@
 namespace eng {
 
 namespace {
+
+// The largest growth up to `want` (at least 1) that `fits` allows, to within 1/4096 of the range.
+float LargestGrowth(float want, const std::function<bool(float)>& fits) {
+    if (fits(want)) return want;
+    float lo = 1, hi = want;
+    for (int i = 0; i < 12; ++i) {
+        const float mid = (lo + hi) / 2;
+        (fits(mid) ? lo : hi) = mid;
+    }
+    return lo;
+}
 
 // The children of an object that has grown by `ext` on each side follow it: on the canvas, those in its
 // outer thirds go with their edge and grids stretch unless they say otherwise; deeper down, only those that
@@ -123,15 +135,7 @@ void GrowControls(Object& canvas, const Camera& camera) {
                 if (o.o != e.o && !o.yields && !Meet(o.at, e.at) && Meet(g, grown(o, o.want))) return false;
             return true;
         };
-        float k = e.want;
-        if (!fits(k)) {
-            float lo = 1, hi = k;
-            for (int i = 0; i < 12; ++i) {
-                const float mid = (lo + hi) / 2;
-                (fits(mid) ? lo : hi) = mid;
-            }
-            k = lo;
-        }
+        const float k = LargestGrowth(e.want, fits);
         e.want = k;
         if (k > 1)
             e.o->SetTouchScale(k, {(k - 1) * (e.o->localPosition.x - e.pivot.x),
@@ -211,15 +215,7 @@ void GrowInnerControls(Object& parent, float need, const std::vector<Box>& outer
                 if (!Meet(b, e.at) && Meet(g, b)) return false;
             return true;
         };
-        float k = e.want;
-        if (!fits(k)) {
-            float lo = 1, hi = k;
-            for (int i = 0; i < 12; ++i) {
-                const float mid = (lo + hi) / 2;
-                (fits(mid) ? lo : hi) = mid;
-            }
-            k = lo;
-        }
+        const float k = LargestGrowth(e.want, fits);
         if (k > 1) e.o->SetTouchScale(k, {0, 0});
     }
 }
