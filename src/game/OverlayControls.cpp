@@ -7,15 +7,24 @@
 
 namespace brumelka {
 
-eng::Object* AddPanel(eng::World& world, eng::Object& parent, const std::string& name, eng::Vec2 pos,
-                      eng::Vec2 size, eng::Color color) {
+namespace {
+// An object at pos of size, drawn as a nine-sliced picture in colour.
+eng::Object* AddPicture(eng::World& world, eng::Object& parent, const std::string& name, eng::Vec2 pos,
+                        eng::Vec2 size, const char* picture, eng::Color color) {
     eng::Object* o = world.CreateObject(name, &parent);
     o->localPosition = {pos.x, pos.y, 0};
     o->size = size;
     auto* img = o->Add<eng::Image>();
-    img->sprite = world.assets.GetSprite("ui/panel.png");
+    img->sprite = world.assets.GetSprite(picture);
     img->slice = 96;
     img->color = color;
+    return o;
+}
+}  // namespace
+
+eng::Object* AddPanel(eng::World& world, eng::Object& parent, const std::string& name, eng::Vec2 pos,
+                      eng::Vec2 size, eng::Color color) {
+    eng::Object* o = AddPicture(world, parent, name, pos, size, "ui/panel.png", color);
     world.RegisterNew(o);
     return o;
 }
@@ -37,13 +46,7 @@ eng::Text* AddText(eng::World& world, eng::Object& parent, const std::string& na
 eng::Button* AddButton(eng::World& world, eng::Object& parent, const std::string& name, eng::Vec2 pos,
                        eng::Vec2 size, eng::Color color, const std::string& label, float fontSize,
                        const std::string& icon) {
-    eng::Object* o = world.CreateObject(name, &parent);
-    o->localPosition = {pos.x, pos.y, 0};
-    o->size = size;
-    auto* img = o->Add<eng::Image>();
-    img->sprite = world.assets.GetSprite("ui/button.png");
-    img->slice = 96;
-    img->color = color;
+    eng::Object* o = AddPicture(world, parent, name, pos, size, "ui/button.png", color);
     auto* b = o->Add<eng::Button>();
     world.RegisterNew(o);
     if (!icon.empty()) {
