@@ -145,7 +145,11 @@ TTF_Font* Assets::GetFont(const std::string& path, int pixelSize) {
     std::vector<unsigned char> bytes;
     std::string why;
     if (Read(path, ContentKind::Font, bytes, why)) {
-        why = FontProblem(bytes);
+        // A font is opened again at each size a screen asks for; its file is checked the first time only.
+        if (!fontsChecked_.count(path)) {
+            why = FontProblem(bytes);
+            if (why.empty()) fontsChecked_.insert(path);
+        }
         if (why.empty()) {
             if (SDL_RWops* rw = RWFromBytes(std::move(bytes))) f = TTF_OpenFontRW(rw, 1, pixelSize);
             if (!f) why = std::string("cannot be opened: ") + TTF_GetError();

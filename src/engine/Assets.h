@@ -8,6 +8,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -208,6 +209,7 @@ class Assets {
     std::map<std::string, std::weak_ptr<ClipAsset>> clips_;
     std::map<std::string, std::string> ownClips_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    std::set<std::string> fontsChecked_;  // fonts whose file passed FontProblem
     std::map<std::pair<std::type_index, std::string>, std::weak_ptr<const void>> records_;
     std::shared_ptr<class Prefetch> prefetch_ = std::make_shared<class Prefetch>();
 

@@ -69,11 +69,16 @@ std::string FontProblem(const std::vector<unsigned char>& bytes) {
             return "the font's " + tag + " table lies outside the file";
         // The sum of the table's big-endian words, the last one padded with zeros; the head table's own
         // checksum adjustment (its third word) counts as zero.
+        const bool head = tag == "head";
         Uint32 total = 0;
         for (std::size_t at = 0; at < length; at += 4) {
+            if (head && at == 8) continue;
+            if (at + 4 <= length) {
+                total += Be32(f + offset + at);
+                continue;
+            }
             unsigned char word[4] = {0, 0, 0, 0};
-            for (std::size_t k = 0; k < 4 && at + k < length; ++k) word[k] = f[offset + at + k];
-            if (tag == "head" && at == 8) continue;
+            for (std::size_t k = 0; at + k < length; ++k) word[k] = f[offset + at + k];
             total += Be32(word);
         }
         if (total != sum)

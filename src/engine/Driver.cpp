@@ -95,10 +95,16 @@ nlohmann::json Headless::Stats() const {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
         if (line.rfind("VmHWM:", 0) == 0) peak = std::atol(line.c_str() + 6);
+    // The slowest frame since the last `stats`: a script that taps a screen change between two reads it as
+    // that change's cost.
+    double slowest = 0;
+    for (size_t i = statsFrom_; i < drawnCpuMs_.size(); ++i) slowest = std::max(slowest, drawnCpuMs_[i]);
+    statsFrom_ = drawnCpuMs_.size();
     return {{"frames", frames_},
             {"drawnFrames", ms.size()},
             {"drawnPixels", drawnPixels_},
             {"cpuMsPerDrawnFrame", ms.empty() ? 0.0 : ms[ms.size() / 2]},
+            {"slowestCpuMsSinceLastStats", slowest},
             {"peakMemoryKiB", peak}};
 }
 

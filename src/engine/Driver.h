@@ -72,6 +72,7 @@ class Headless {
     Damage damage_;
     uint64_t frames_ = 0;
     std::vector<double> drawnCpuMs_;
+    mutable size_t statsFrom_ = 0;  // the first drawn frame the next `stats` reports as the slowest since
     uint64_t drawnPixels_ = 0;
 };
 
