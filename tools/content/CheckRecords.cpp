@@ -155,14 +155,8 @@ void Checker::CheckRecord(const Zdania& zdania) {
 
 void Checker::CheckRecord(const Zwroty& zwroty) {
     const int n = zwroty.GetDragSpriteCount();
-    if (n < kDragPictures)
-        Fault(zwroty.file(), "DragImage",
-              Plural(n, "picture") + ", at least " + std::to_string(kDragPictures) +
-                  " needed (the two answers and two different decoys)");
-    if (zwroty.GetDragSpriteGreyCount() < kGreyPictures)
-        Fault(zwroty.file(), "DragImageGrey",
-              Plural(zwroty.GetDragSpriteGreyCount(), "picture") + ", at least " +
-                  std::to_string(kGreyPictures) + " needed");
+    // The game's own words for a record it cannot deal a board from.
+    for (const Zwroty::Shortfall& s : zwroty.Shortfalls()) Fault(zwroty.file(), s.field, s.why);
     if (!zwroty.GetTxtImage()) Warn(zwroty.file(), "imageTxt", "no phrase picture");
     // A decoy that looks like an answer is sent home although the child chose right; two decoys alike
     // leave one picture fewer to choose from.

@@ -32,4 +32,17 @@ int Zwroty::GetDragSpriteGreyCount() const {
     return record_json::Count(DragImageGrey.size());
 }
 
+std::vector<Zwroty::Shortfall> Zwroty::Shortfalls() const {
+    auto pictures = [](int n) { return std::to_string(n) + (n == 1 ? " picture" : " pictures"); };
+    std::vector<Shortfall> out;
+    const int n = GetDragSpriteCount(), grey = GetDragSpriteGreyCount();
+    if (n < kDragPictures)
+        out.push_back({"DragImage", pictures(n) + ", at least " + std::to_string(kDragPictures) +
+                                        " needed (the two answers and two different decoys)"});
+    if (grey < kGreyPictures)
+        out.push_back(
+            {"DragImageGrey", pictures(grey) + ", at least " + std::to_string(kGreyPictures) + " needed"});
+    return out;
+}
+
 }  // namespace brumelka

@@ -23,6 +23,14 @@ class Zwroty {
     int GetDragSpriteGreyCount() const;
     eng::Clip GetClip() const { return txtClip; }
 
+    // A board deals both answers and two different decoys, and greys the two answers' spots.
+    static constexpr int kDragPictures = 4, kGreyPictures = 2;
+    struct Shortfall {
+        std::string field, why;
+    };
+    // What this record lacks for a board, in the words the game and the content check both report.
+    std::vector<Shortfall> Shortfalls() const;
+
   private:
     std::string file_;
     std::vector<eng::Sprite> DragImage;

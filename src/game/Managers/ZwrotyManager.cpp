@@ -7,10 +7,6 @@
 namespace brumelka {
 
 namespace {
-std::string Pictures(int n) {
-    return std::to_string(n) + (n == 1 ? " picture" : " pictures");
-}
-
 const BoardManager::PackTable<ZwrotyManager, ZwrotyManager::Pack> kZwrotyPacks = {
     &ZwrotyManager::zwroty_0, &ZwrotyManager::zwroty_1, &ZwrotyManager::zwroty_2,  &ZwrotyManager::zwroty_3,
     &ZwrotyManager::zwroty_4, &ZwrotyManager::zwroty_5, &ZwrotyManager::zwroty_6,  &ZwrotyManager::zwroty_7,
@@ -112,12 +108,7 @@ void ZwrotyManager::SetDragabbleObj() {
     txtClip = R->GetClip();
     if (txtClip) txtClip->Preload();
     const int n = R->GetDragSpriteCount();
-    if (n < dragObjCount)
-        Fault(R->file(), "DragImage",
-              Pictures(n) + ", at least " + std::to_string(dragObjCount) +
-                  " needed (two answers and two different decoys)");
-    if (R->GetDragSpriteGreyCount() < 2)
-        Fault(R->file(), "DragImageGrey", Pictures(R->GetDragSpriteGreyCount()) + ", at least 2 needed");
+    for (const Zwroty::Shortfall& s : R->Shortfalls()) Fault(R->file(), s.field, s.why);
 
     // Both answers, then decoys from 2 up, each different from the one before. A record short of pictures
     // deals what it has: the redraw would never end with a single decoy to draw from.
