@@ -77,7 +77,7 @@ void RecordBar::Show() {
     const bool listening = take_.state() == eng::voice::Take::State::Listening;
     const bool own = target_ && gm_->ownVoice->Has(target_->path());
     if (txtClip)
-        txtClip->SetText(target_ ? "„" + ClipLabel(target_->path(), texts_) + "”" : "Dotknij, co mówi");
+        txtClip->SetText(target_ ? "„" + ClipLabel(target_->path(), texts_) + "”" : "Dotknij tego, co mówi");
     if (txtState)
         txtState->SetText(!message_.empty() ? message_
                           : listening       ? "Mów teraz… (dotknij, by skończyć)"
@@ -100,7 +100,8 @@ void RecordBar::Nagraj() {
     pending_.clear();
     std::string why;
     if (!take_.Start(world().microphone, {}, why)) {
-        message_ = "Brak mikrofonu: nie można nagrywać (" + why + ").";
+        world().Log("record mode: " + why);
+        message_ = "Brak mikrofonu: nie można nagrywać. Podłącz mikrofon albo zezwól na jego użycie.";
     } else {
         message_.clear();
     }
@@ -117,14 +118,16 @@ void RecordBar::Odsluchaj() {
 void RecordBar::Zostaw() {
     if (pending_.empty() || !target_) return;
     // Stored as heard: Prepare has trimmed and levelled it already, and doing so again changes nothing.
-    gm_->ownVoice->Save(target_->path(), pending_, message_);
+    if (gm_->ownVoice->Save(target_->path(), pending_, message_))
+        message_ = "Zapisano twoje nagranie: „" + ClipLabel(target_->path(), texts_) + "”.";
     pending_.clear();
     Show();
 }
 
 void RecordBar::Usun() {
     if (!target_) return;
-    gm_->ownVoice->Remove(target_->path(), message_);
+    if (gm_->ownVoice->Remove(target_->path(), message_))
+        message_ = "Gra mówi znowu swoim głosem: „" + ClipLabel(target_->path(), texts_) + "”.";
     Show();
 }
 
