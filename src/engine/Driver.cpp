@@ -57,6 +57,15 @@ Headless::~Headless() {
     if (surface_) SDL_FreeSurface(surface_);
 }
 
+namespace {
+// The CPU time of the calling thread: a frame's cost is the main thread's; the decoders work beside it.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+}  // namespace
+
 Vec2 Headless::ToScreen(Vec2 w) const {
     return world_.camera.WorldToScreen(w.x, w.y);
 }
@@ -71,7 +80,7 @@ int Headless::StopSignal() {
 
 void Headless::Step() {
     if (Ended()) return;  // the program has ended; the script may still dump
-    std::clock_t start = std::clock();
+    const double start = ThreadCpuMs();
     world_.Frame(static_cast<float>(dt_));
     world_.input.BeginFrame();
     ++frames_;
@@ -83,7 +92,7 @@ void Headless::Step() {
         if (!renderer2d_) renderer2d_ = std::make_unique<Renderer>(renderer_);
         renderer2d_->Draw(world_, areas);
         SDL_RenderFlush(renderer_);
-        drawnCpuMs_.push_back(1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+        drawnCpuMs_.push_back(ThreadCpuMs() - start);
     }
 }
 
