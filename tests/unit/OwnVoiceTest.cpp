@@ -79,6 +79,20 @@ class UserHome {
     static inline int n_ = 0;
 };
 
+// Through the start screen's gate as an adult: the button held 3 s, the sum answered on the keypad.
+void OpenCorner(test::GameRun& g) {
+    g.driver.Seconds(1);
+    const eng::Vec3 at = g.Must("btnKacik").WorldPosition();
+    g.driver.Press({at.x, at.y});
+    g.driver.Seconds(3.1);
+    g.driver.Release();
+    g.driver.Frames(2);
+    int a = 0, b = 0;
+    std::sscanf(g.TextOf("txtGateQuestion").c_str(), "Ile to jest %d + %d?", &a, &b);
+    for (char c : std::to_string(a + b)) g.Tap(std::string("btnGateKey") + c);
+    g.driver.Frames(2);
+}
+
 // The first tile of the SZ words board that says `clip`, found by tapping each face-down tile in turn on a
 // fresh board.
 void SayOnWordsBoard(test::GameRun& g, const std::string& clip) {
@@ -154,9 +168,17 @@ TEST(OwnVoice, AFullDiskLeavesTheEarlierRecordingAndNoHalfFile) {
 TEST(OwnVoice, RecordedInRecordModeItPlaysEverywhereUntilRemovedAndComesBackByImport) {
     ASSERT_FALSE(Utterance().empty());
     UserHome home;
-    home.Settings(R"({"recordMode": "SZ"})");
     {
+        // Record mode for SZ turned on in the corner, reached through its gate.
         test::GameRun g;
+        OpenCorner(g);
+        ASSERT_EQ(g.world.sceneIndex(), brumelka::scene::Kacik);
+        for (int i = 0; i < 13 && g.TextOf("txtListGloska") != "Nagrania: SZ"; ++i) g.Tap("btnListRight");
+        g.Tap("btnRecordMode");
+        EXPECT_EQ(g.TextOf("btnRecordModeTxt"), "Nagrywanie SZ: włączone");
+        g.Tap("btnBack");
+        g.driver.Frames(2);
+        ASSERT_EQ(g.world.sceneIndex(), brumelka::scene::Start);
         g.world.microphone.Feed(Utterance());
         SayOnWordsBoard(g, kSzalik);
         ASSERT_TRUE(g.Shown("btnNagraj"));
