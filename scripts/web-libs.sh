@@ -154,22 +154,30 @@ EOF
   stamp sdl2 "$key"
 fi
 
+# begin_lib STAMP PACKAGE NAME: false when the stamp says the library is built from Debian's current source of
+# PACKAGE already; else says so, fetches the source and sets lib_key, lib_src and lib_build (emptied).
+begin_lib() {
+  local ver
+  ver="$(src_version "$2")"
+  lib_key="$2 $ver emscripten $em_version recipe $recipe"
+  fresh "$1" "$lib_key" && return 1
+  echo "web-libs: $3 $ver"
+  lib_src="$(fetch "$2" "$ver")"
+  lib_build="$cache/build/$1"
+  rm -rf "$lib_build" && mkdir -p "$lib_build"
+}
+
 # cmake_lib STAMP PACKAGE NAME [CMAKE ARGS...]: Debian's source of PACKAGE built with its own CMake and
 # installed into the prefix, unless the stamp says it is there already.
 cmake_lib() {
-  local name="$1" package="$2" shown="$3" ver key s b
+  local name="$1" s b
+  begin_lib "$1" "$2" "$3" || return 0
   shift 3
-  ver="$(src_version "$package")"
-  key="$package $ver emscripten $em_version recipe $recipe"
-  fresh "$name" "$key" && return 0
-  echo "web-libs: $shown $ver"
-  s="$(fetch "$package" "$ver")"
-  b="$cache/build/$name"
-  rm -rf "$b"
+  s="$lib_src" b="$lib_build"
   emcmake cmake -S "$s" -B "$b" "${cmake_common[@]}" "$@" >"$b.log" 2>&1 || { cat "$b.log" >&2; exit 1; }
   cmake --build "$b" -j"$jobs" >>"$b.log" 2>&1 || { tail -n 40 "$b.log" >&2; exit 1; }
   cmake --install "$b" >>"$b.log" 2>&1
-  stamp "$name" "$key"
+  stamp "$name" "$lib_key"
 }
 
 # FreeType: TrueType outlines and its own compressors only (no zlib, PNG, bzip2, Brotli or HarfBuzz).
@@ -182,15 +190,10 @@ cmake_lib box2d box2d Box2D -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=O
 # Their own builds spend their time learning what emscripten's libc has (and libogg's CMake then finds no
 # 16-bit type); these libraries need nothing of it.
 c_lib() {
-  local name="$1" package="$2" library="$3" headers="$4" ver key s b f
+  local name="$1" library="$3" headers="$4" s b f
+  begin_lib "$1" "$2" "$2" || return 0
   shift 4
-  ver="$(src_version "$package")"
-  key="$package $ver emscripten $em_version recipe $recipe"
-  fresh "$name" "$key" && return 0
-  echo "web-libs: $package $ver"
-  s="$(fetch "$package" "$ver")"
-  b="$cache/build/$name"
-  rm -rf "$b" && mkdir -p "$b"
+  s="$lib_src" b="$lib_build"
   [ "$name" = ogg ] && cat >"$s/include/ogg/config_types.h" <<'EOF'
 #ifndef __CONFIG_TYPES_H__
 #define __CONFIG_TYPES_H__
@@ -211,7 +214,7 @@ EOF
   emar rcs "$prefix/lib/$library.a" "$b"/*.o
   mkdir -p "$prefix/include"
   cp -r "$s/$headers" "$prefix/include/"
-  stamp "$name" "$key"
+  stamp "$name" "$lib_key"
 }
 # The adult's own recordings: Ogg Vorbis encoding and EBU R128 loudness.
 c_lib ogg libogg libogg include/ogg src/bitwise.c src/framing.c

@@ -29,19 +29,6 @@ bool isFieldText(std::string_view s) {
     });
 }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 RequestFrame refused(RequestFrame frame, int status, std::string reason) {
     frame.kind = RequestFrame::Kind::Refused;
     frame.status = status;
@@ -158,7 +145,7 @@ RequestFrame FrameRequest(std::string_view bytes, const FramingLimits& limits) {
             return refused(frame, 400, "malformed header");
         }
         const std::string_view name = line.substr(0, colon);
-        const std::string_view value = trim(line.substr(colon + 1));
+        const std::string_view value = trimHeaderValue(line.substr(colon + 1));
         if (equalsIgnoringCase(name, "Content-Length")) {
             if (value.empty() || value.size() > 18 ||
                 !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -201,6 +188,19 @@ RequestFrame FrameRequest(std::string_view bytes, const FramingLimits& limits) {
     frame.kind = RequestFrame::Kind::Complete;
     frame.end = frame.headEnd + n;
     return frame;
+}
+
+std::string_view trimHeaderValue(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 }  // namespace brumelka::server

@@ -36,4 +36,9 @@ struct RequestFrame {
 // transfer encoding (400), and any transfer encoding other than chunked (501).
 RequestFrame FrameRequest(std::string_view bytes, const FramingLimits& limits);
 
+// Header text as both the framing and the forwarding headers read it: spaces and tabs off both ends, and
+// names compared without regard to ASCII case.
+std::string_view trimHeaderValue(std::string_view s);
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
 }  // namespace brumelka::server

@@ -1,5 +1,7 @@
 #include "TrustedProxies.h"
 
+#include "RequestFraming.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
@@ -14,19 +16,6 @@ namespace brumelka::server {
 namespace {
 
 using Bytes = std::array<std::uint8_t, 16>;
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // A bare IPv4 or IPv6 address, IPv4 as its mapped IPv6 form; `v4` tells which it was.
 std::optional<Bytes> parseAddress(std::string_view text, bool& v4) {
@@ -68,7 +57,7 @@ std::vector<std::string_view> headerValues(std::string_view head, std::string_vi
         const std::string_view line = head.substr(pos, end - pos);
         const std::size_t colon = line.find(':');
         if (colon != std::string_view::npos && equalsIgnoringCase(line.substr(0, colon), name)) {
-            values.push_back(trim(line.substr(colon + 1)));
+            values.push_back(trimHeaderValue(line.substr(colon + 1)));
         }
         pos = end;
     }
@@ -141,7 +130,7 @@ std::optional<sockaddr_storage> TrustedProxies::client(std::string_view head) co
     for (std::string_view value : headerValues(head, "X-Forwarded-For")) {
         for (;;) {
             const std::size_t comma = value.find(',');
-            hops.push_back(trim(value.substr(0, comma)));
+            hops.push_back(trimHeaderValue(value.substr(0, comma)));
             if (comma == std::string_view::npos) break;
             value.remove_prefix(comma + 1);
         }

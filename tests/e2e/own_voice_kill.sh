@@ -11,38 +11,42 @@ mkdir -p "$XDG_CONFIG_HOME/brumelka"
 echo '{"recordMode": "SZ"}' >"$XDG_CONFIG_HOME/brumelka/settings.json"
 espeak-ng -v pl -w "$work/said.wav" "szafa"
 clip="$XDG_DATA_HOME/brumelka/voice/snd/games/slowa_nazwa.ogg"
-# The words screen of SZ says its name: the bar records for it.
-cat >"$work/keep.txt" <<EOF2
-microphone $work/said.wav
+# WORDS_SCREEN MICROPHONE: a script's start, to the words screen of SZ with the bar's take begun; the screen
+# says its name, and the bar records for it.
+words_screen() {
+  cat <<EOF2
+microphone $1
 seconds 1
 call GameManager GameManager.SelectGloskaLoadGloskaMenu 8
 seconds 1
 load 4
 seconds 10
 tap btnNagraj
+EOF2
+}
+{
+  words_screen "$work/said.wav"
+  cat <<EOF2
 seconds 5
 tap btnZostaw
 frames 2
 dump $work/kept.json
 EOF2
+} >"$work/keep.txt"
 "$game" --headless --script "$work/keep.txt" --content "$content" --seed 1 >/dev/null 2>"$work/keep.err" ||
   { echo "the first run failed"; cat "$work/keep.err"; exit 1; }
 [ -s "$clip" ] || { echo "no recording kept at $clip"; exit 1; }
 before="$(sha256sum <"$clip")"
 # The second take listens to a long silence, far longer than the run lives.
 sox -n -r 44100 -c 1 -b 16 "$work/quiet.wav" trim 0 14
-cat >"$work/kill.txt" <<EOF2
-microphone $work/quiet.wav
-seconds 1
-call GameManager GameManager.SelectGloskaLoadGloskaMenu 8
-seconds 1
-load 4
-seconds 10
-tap btnNagraj
+{
+  words_screen "$work/quiet.wav"
+  cat <<EOF2
 frames 300
 dump $work/listening.json
 seconds 100000
 EOF2
+} >"$work/kill.txt"
 "$game" --headless --script "$work/kill.txt" --content "$content" --seed 1 >/dev/null 2>"$work/kill.err" &
 pid=$!
 for _ in $(seq 1 200); do [ -s "$work/listening.json" ] && break; sleep 0.05; done

@@ -103,11 +103,15 @@ void KacikManager::Show() {
     // Which of the phoneme's clips are hers and which still the built, synthesized ones.
     std::string own, built;
     int nOwn = 0, nBuilt = 0;
-    const auto texts = ClipTexts(world().assets, listGloska_);
-    for (const std::string& clip : ClipsOfGloska(world().assets, listGloska_)) {
+    if (readGloska_ != listGloska_) {
+        readGloska_ = listGloska_;
+        clips_ = ClipsOfGloska(world().assets, listGloska_);
+        texts_ = ClipTexts(world().assets, listGloska_);
+    }
+    for (const std::string& clip : clips_) {
         std::string& list = gm_->ownVoice->Has(clip) ? own : built;
         (gm_->ownVoice->Has(clip) ? nOwn : nBuilt)++;
-        list += (list.empty() ? "" : ", ") + ClipLabel(clip, texts);
+        list += (list.empty() ? "" : ", ") + ClipLabel(clip, texts_);
     }
     if (txtOwnList)
         txtOwnList->SetText("Własne (" + std::to_string(nOwn) +

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,11 @@ class KacikManager : public eng::Component {
     void Say(const std::string& message);
     eng::Ref<GameManager> gm_;
     int listGloska_ = 0;
+    // The listed phoneme's clips and what they say, read from its packs when the list turns to it, not at
+    // every tap in the corner.
+    int readGloska_ = -1;
+    std::vector<std::string> clips_;
+    std::map<std::string, std::string> texts_;
     int echoAt_ = 0;
     bool importPicked_ = false;  // a file picker is open for the import
 };
