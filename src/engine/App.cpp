@@ -5,10 +5,12 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 
 #if defined(__EMSCRIPTEN__)
@@ -23,6 +25,7 @@
 #endif
 
 #include "Camera.h"
+#include "Codecs.h"
 #include "Damage.h"
 #include "Driver.h"
 #include "Format.h"
@@ -48,6 +51,7 @@ const char* kUsage =
     "                         2-second press; news links open nothing\n"
     "      --content=DIR      play the content folder DIR instead of the installed one\n"
     "      --exit-after-first-frame  end once the first frame is shown (start-up timing)\n"
+    "      --script=FILE      play the headless script FILE in the window (benchmarks)\n"
     "  -h, --help             show this help and exit\n"
     "  -V, --version          show the version and exit\n"
     "\n"
@@ -307,6 +311,7 @@ class WindowLoop {
             got = SDL_PollEvent(&e);
         }
         Uint64 now = SDL_GetPerformanceCounter();
+        const double cpuStart = onDrawn ? ThreadCpuMs() : 0;
         double dt = static_cast<double>(now - last_) / SDL_GetPerformanceFrequency();
         last_ = now;
         // After a sleep the clock moves by the real time slept, so waits end on time and a hidden memory
@@ -329,7 +334,8 @@ class WindowLoop {
         }
         world_.Frame(static_cast<float>(dt));
         restIn_ = world_.audio.Rest(world_.time());
-        Draw(w, h);
+        const uint64_t drawn = Draw(w, h);
+        if (onDrawn && drawn > 0) onDrawn(ThreadCpuMs() - cpuStart, drawn);
         // The sound device opens once the first screen is up: the start screen makes no sound of itself,
         // and opening it can take longer than drawing that screen.
         if (Running() && !audioTried_) {
@@ -357,6 +363,47 @@ class WindowLoop {
         SDL_GetRendererOutputSize(sdl_, &w, &h);
         return w;
     }
+
+#if !defined(__EMSCRIPTEN__)
+    // A mouse event at a pixel of the renderer, as the window would send it (in window points).
+    void PushPointer(Uint32 type, Vec2 pixel) {
+        int w = 0, h = 0, ww = 0, wh = 0;
+        SDL_GetRendererOutputSize(sdl_, &w, &h);
+        SDL_GetWindowSize(win_, &ww, &wh);
+        const int x = w > 0 ? static_cast<int>(pixel.x * ww / w) : 0;
+        const int y = h > 0 ? static_cast<int>(pixel.y * wh / h) : 0;
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.windowID = SDL_GetWindowID(win_);
+            e.motion.state = SDL_BUTTON_LMASK;
+            e.motion.x = x, e.motion.y = y;
+        } else {
+            e.button.windowID = SDL_GetWindowID(win_);
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = x, e.button.y = y;
+        }
+        SDL_PushEvent(&e);
+    }
+
+    // What the window shows.
+    bool Screenshot(const std::string& file) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(sdl_, &w, &h);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        const bool ok =
+            s && SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0 &&
+            WritePng(s, file);
+        SDL_FreeSurface(s);
+        return ok;
+    }
+#endif
+
+    // Each drawn frame's main-thread CPU (from its events to its present, its wait left out) and the
+    // pixels it drew, for a script's stats.
+    std::function<void(double, uint64_t)> onDrawn;
 
   private:
     // A moving screen is held to 60 frames a second from the frame's start, but any event other than motion
@@ -425,10 +472,13 @@ class WindowLoop {
         damage_.Invalidate();
     }
 
-    void Draw(int w, int h) {
+    // Returns the pixels drawn.
+    uint64_t Draw(int w, int h) {
         // Drawn only where something visible changed; the software window shows just those rectangles.
         std::vector<SDL_Rect> areas = damage_.Collect(world_, w, h);
-        if (areas.empty()) return;
+        if (areas.empty()) return 0;
+        uint64_t pixels = 0;
+        for (const SDL_Rect& r : areas) pixels += static_cast<uint64_t>(r.w) * static_cast<uint64_t>(r.h);
         if (software_) {
             renderer_->Draw(world_, areas);
             SDL_RenderFlush(sdl_);
@@ -448,6 +498,7 @@ class WindowLoop {
         }
         if (!drawnOnce_) platform::FirstFrameShown();
         drawnOnce_ = true;
+        return pixels;
     }
 
     World& world_;
@@ -463,6 +514,45 @@ class WindowLoop {
     int windowedW_ = 1280, windowedH_ = 720;
     Uint64 fullscreenHeldSince_ = 0;
 };
+
+#if !defined(__EMSCRIPTEN__)
+// A script's frames in the window (`brumelka --script FILE`): what it measures is what the window shows.
+class LoopScriptWindow : public ScriptWindow {
+  public:
+    explicit LoopScriptWindow(WindowLoop& loop) : loop_(loop) {}
+    bool Running() const override { return loop_.Running(); }
+    void Step() override {
+        Wake();  // a pass runs now, even on a still screen
+        loop_.Step(true);
+    }
+    void RunUntil(Uint64 ticks) override {
+        const Uint64 now = SDL_GetTicks64();
+        if (now >= ticks) return;
+        // One event at the end wakes a still screen's sleep; until then nothing does.
+        until_ = ticks;
+        SDL_TimerID timer = SDL_AddTimer(static_cast<Uint32>(ticks - now), &LoopScriptWindow::AtEnd, this);
+        while (loop_.Running() && SDL_GetTicks64() < ticks) loop_.Step(true);
+        SDL_RemoveTimer(timer);
+    }
+    void Pointer(Uint32 type, Vec2 pixel) override { loop_.PushPointer(type, pixel); }
+    bool Screenshot(const std::string& file) override { return loop_.Screenshot(file); }
+
+  private:
+    static void Wake() {
+        SDL_Event e{};
+        e.type = SDL_USEREVENT;
+        SDL_PushEvent(&e);
+    }
+    // The timer may come a tick early: it comes again for what is left.
+    static Uint32 AtEnd(Uint32, void* self) {
+        const Uint64 now = SDL_GetTicks64(), until = static_cast<LoopScriptWindow*>(self)->until_;
+        Wake();
+        return now >= until ? 0 : static_cast<Uint32>(until - now);
+    }
+    WindowLoop& loop_;
+    std::atomic<Uint64> until_{0};
+};
+#endif
 
 #if defined(__EMSCRIPTEN__)
 // The browser calls the loop once a display frame. With nothing to do it pauses; an event, the deadline of
@@ -552,6 +642,16 @@ int RunWindow(World& world, const AppOptions& o, const WindowState& last) {
     return 0;
 #else
     WindowLoop loop(world, o, win, sdl);
+    if (!o.script.empty()) {
+        // As headless: a run from a script hears only what the script feeds it.
+        if (!world.microphone.fed()) world.microphone.Feed({});
+        LoopScriptWindow window(loop);
+        Headless h(world, window);
+        loop.onDrawn = [&h](double ms, uint64_t pixels) { h.RecordDrawn(ms, pixels); };
+        const int status = RunScriptLines(h, o);
+        loop.onDrawn = nullptr;
+        return status;
+    }
     while (loop.Running()) loop.Step(true);
     return 0;
 #endif
@@ -636,7 +736,7 @@ std::optional<AppOptions> ParseOptions(int argc, char** argv, const std::string&
         }
     }
     if (o.headless && o.script.empty()) return fail("--headless needs --script FILE");
-    if (o.headless) o.remember = false;
+    if (o.headless || !o.script.empty()) o.remember = false;
 #if !defined(__EMSCRIPTEN__)
     if (!o.headless) ReadSettings(o);
 #endif

@@ -50,28 +50,28 @@ Headless::Headless(World& world, int width, int height, double dt) : world_(worl
     if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
 }
 
+Headless::Headless(World& world, ScriptWindow& window) : world_(world), dt_(0), window_(&window) {}
+
 Headless::~Headless() {
+    if (window_) return;  // the window keeps its textures until it closes
     renderer2d_.reset();
     world_.ReleaseTextures();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
 }
 
-namespace {
-// The CPU time of the calling thread: a frame's cost is the main thread's; the decoders work beside it.
 double ThreadCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
-}  // namespace
 
 Vec2 Headless::ToScreen(Vec2 w) const {
     return world_.camera.WorldToScreen(w.x, w.y);
 }
 
 bool Headless::Ended() const {
-    return quit_ || world_.quitRequested() || g_stopSignal != 0;
+    return quit_ || world_.quitRequested() || g_stopSignal != 0 || (window_ && !window_->Running());
 }
 
 int Headless::StopSignal() {
@@ -80,6 +80,11 @@ int Headless::StopSignal() {
 
 void Headless::Step() {
     if (Ended()) return;  // the program has ended; the script may still dump
+    if (window_) {
+        window_->Step();
+        ++frames_;
+        return;
+    }
     const double start = ThreadCpuMs();
     world_.Frame(static_cast<float>(dt_));
     world_.input.BeginFrame();
@@ -96,6 +101,11 @@ void Headless::Step() {
     }
 }
 
+void Headless::RecordDrawn(double cpuMs, uint64_t pixels) {
+    drawnCpuMs_.push_back(cpuMs);
+    drawnPixels_ += pixels;
+}
+
 nlohmann::json Headless::Stats() const {
     std::vector<double> ms = drawnCpuMs_;
     std::sort(ms.begin(), ms.end());
@@ -106,15 +116,19 @@ nlohmann::json Headless::Stats() const {
         if (line.rfind("VmHWM:", 0) == 0) peak = std::atol(line.c_str() + 6);
     // The slowest frame since the last `stats`: a script that taps a screen change between two reads it as
     // that change's cost.
-    double slowest = 0;
-    for (size_t i = statsFrom_; i < drawnCpuMs_.size(); ++i) slowest = std::max(slowest, drawnCpuMs_[i]);
+    std::vector<double> since(drawnCpuMs_.begin() + static_cast<std::ptrdiff_t>(statsFrom_),
+                              drawnCpuMs_.end());
+    std::sort(since.begin(), since.end());
     statsFrom_ = drawnCpuMs_.size();
     return {{"frames", frames_},
             {"drawnFrames", ms.size()},
             {"drawnPixels", drawnPixels_},
             {"cpuMsPerDrawnFrame", ms.empty() ? 0.0 : ms[ms.size() / 2]},
-            {"slowestCpuMsSinceLastStats", slowest},
-            {"peakMemoryKiB", peak}};
+            {"slowestCpuMsSinceLastStats", since.empty() ? 0.0 : since.back()},
+            {"medianCpuMsSinceLastStats", since.empty() ? 0.0 : since[(since.size() - 1) / 2]},
+            {"peakMemoryKiB", peak},
+            {"processCpuMs", static_cast<double>(std::clock()) * 1000.0 / CLOCKS_PER_SEC},
+            {"wallMs", SDL_GetTicks64()}};
 }
 
 void Headless::Frames(int n) {
@@ -122,22 +136,35 @@ void Headless::Frames(int n) {
 }
 
 void Headless::Seconds(double s) {
+    if (window_) {
+        if (!Ended()) window_->RunUntil(SDL_GetTicks64() + static_cast<Uint64>(std::min(s, 86400.0) * 1000));
+        return;
+    }
     double until = world_.time() + s - 1e-9;
     while (world_.time() < until && !Ended()) Step();
 }
 
 void Headless::Press(Vec2 w) {
-    world_.input.Press(ToScreen(w));
+    if (window_)
+        window_->Pointer(SDL_MOUSEBUTTONDOWN, pointer_ = ToScreen(w));
+    else
+        world_.input.Press(ToScreen(w));
     Step();
 }
 
 void Headless::Move(Vec2 w) {
-    world_.input.Move(ToScreen(w));
+    if (window_)
+        window_->Pointer(SDL_MOUSEMOTION, pointer_ = ToScreen(w));
+    else
+        world_.input.Move(ToScreen(w));
     Step();
 }
 
 void Headless::Release() {
-    world_.input.Release();
+    if (window_)
+        window_->Pointer(SDL_MOUSEBUTTONUP, pointer_);
+    else
+        world_.input.Release();
     Step();
 }
 
@@ -195,6 +222,7 @@ nlohmann::json Headless::Dump() const {
 }
 
 bool Headless::Screenshot(const std::string& file, bool redraw) {
+    if (window_) return window_->Screenshot(file);
     if (!renderer_) return false;
     if (!renderer2d_) renderer2d_ = std::make_unique<Renderer>(renderer_);
     Renderer& r = *renderer2d_;
@@ -314,11 +342,6 @@ std::string Headless::Run(const std::string& raw) {
 }
 
 int RunScript(World& world, const AppOptions& o) {
-    std::ifstream in(o.script);
-    if (!in) {
-        std::cerr << "brumelka: cannot read script " << o.script << "\n";
-        return 2;
-    }
     // SIGINT and SIGTERM stop the run at the next frame; the status says which (128 + the signal).
     g_stopSignal = 0;
     auto previousInt = std::signal(SIGINT, OnStopSignal);
@@ -336,6 +359,17 @@ int RunScript(World& world, const AppOptions& o) {
     world.Boot();
     Headless h(world, o.width, o.height, o.dt);
     h.drawFrames = o.drawFrames;
+    const int status = RunScriptLines(h, o);
+    world.audio.Close();
+    return status;
+}
+
+int RunScriptLines(Headless& h, const AppOptions& o) {
+    std::ifstream in(o.script);
+    if (!in) {
+        std::cerr << "brumelka: cannot read script " << o.script << "\n";
+        return 2;
+    }
     std::string line;
     int n = 0;
     int status = 0;
@@ -352,7 +386,6 @@ int RunScript(World& world, const AppOptions& o) {
         std::cerr << "brumelka: stopped by signal " << sig << " at " << o.script << ":" << n << "\n";
         status = 128 + sig;
     }
-    world.audio.Close();
     return status;
 }
 
