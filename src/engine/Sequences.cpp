@@ -1,5 +1,6 @@
 // The world's timed sequences: started, resumed when their wait ends, awaited, stopped, and ended with
 // their owner or the objects they act on.
+#include <algorithm>
 #include <limits>
 
 #include "World.h"
@@ -123,6 +124,27 @@ void World::DropSequencesOf(Object* root) {
         } else {
             ++it;
         }
+    }
+}
+
+Task Steps(float* value, float by, std::function<bool(float)> more, double period,
+           std::function<void(float)> apply, std::function<bool()> alive) {
+    while (more(*value)) {
+        if (alive && !alive()) co_return;
+        *value += by;
+        apply(*value);
+        co_await Wait{period};
+    }
+}
+
+Task Tween(double seconds, std::function<void(float)> apply, std::function<bool()> alive) {
+    const double start = CurrentClock().time;
+    for (;;) {
+        if (alive && !alive()) co_return;
+        const float t = std::min(1.0f, static_cast<float>((CurrentClock().time - start) / seconds));
+        apply(t);
+        if (t >= 1) co_return;
+        co_await Wait{0.0001};  // the next frame
     }
 }
 

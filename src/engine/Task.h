@@ -148,4 +148,17 @@ struct WaitUntil {
     void await_resume() const noexcept {}
 };
 
+// co_await a named Steps(...) (see Task's co_await): `*value` moves by `by` and `apply` gets the new value,
+// at once and then every `period` seconds of game time, for as long as more(*value) holds before the step.
+// The check that fails ends it without a wait, so what follows runs in that frame. With `alive` given, it
+// ends before any step at which alive() is false (the object it moves is gone); the awaiting sequence asks
+// again.
+Task Steps(float* value, float by, std::function<bool(float)> more, double period,
+           std::function<void(float)> apply, std::function<bool()> alive = {});
+
+// co_await a named Tween(...): apply(t) at once and then every frame, t being the share of `seconds` of game
+// time gone by (at most 1), ending after the call with 1. With `alive` given, it ends before any call at
+// which alive() is false.
+Task Tween(double seconds, std::function<void(float)> apply, std::function<bool()> alive = {});
+
 }  // namespace eng

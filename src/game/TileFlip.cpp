@@ -4,20 +4,23 @@ namespace brumelka {
 
 eng::Task TileFlip(eng::Ref<eng::Object> tile, std::function<void()> swap, FlipAxes axes, float duration,
                    float size) {
-    while (static_cast<double>(size) > 0.1) {
-        if (!tile) co_return;
-        size -= 0.07f;
-        tile->localScale = {1, size, 1};
-        co_await eng::Wait{duration};
-    }
+    auto alive = [tile] { return static_cast<bool>(tile); };
+    eng::Task shrink = eng::Steps(
+        &size, -0.07f, [](float s) { return static_cast<double>(s) > 0.1; }, duration,
+        [tile](float s) {
+            tile->localScale = {1, s, 1};
+        },
+        alive);
+    co_await shrink;
     if (!tile) co_return;
     if (swap) swap();
-    while (static_cast<double>(size) < 0.99) {
-        if (!tile) co_return;
-        size += 0.07f;
-        tile->localScale = {1, size, axes.growDepth ? size : 1};
-        co_await eng::Wait{duration};
-    }
+    eng::Task grow = eng::Steps(
+        &size, 0.07f, [](float s) { return static_cast<double>(s) < 0.99; }, duration,
+        [tile, axes](float s) {
+            tile->localScale = {1, s, axes.growDepth ? s : 1};
+        },
+        alive);
+    co_await grow;
 }
 
 }  // namespace brumelka

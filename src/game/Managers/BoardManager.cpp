@@ -58,32 +58,32 @@ void BoardManager::Cheer(bool withSound) {
 
 eng::Task BoardManager::BeeFlight() {
     // A loop out towards the board and back, growing a little on the way; home again, it rests.
-    const double start = world().time();
-    for (;;) {
-        if (!bee_) co_return;
-        const float t = std::min(1.0f, static_cast<float>((world().time() - start) / kBeeFlightSeconds));
-        const float arc = std::sin(std::numbers::pi_v<float> * t);
-        bee_->localPosition = {beeHome_.x - 320 * arc,
-                               beeHome_.y - 140 * std::sin(2 * std::numbers::pi_v<float> * t), 0};
-        bee_->localScale = {1 + 0.2f * arc, 1 + 0.2f * arc, 1};
-        if (t >= 1) break;
-        co_await eng::Wait{0.0001};
-    }
+    eng::Task flight = eng::Tween(
+        kBeeFlightSeconds,
+        [this](float t) {
+            const float arc = std::sin(std::numbers::pi_v<float> * t);
+            bee_->localPosition = {beeHome_.x - 320 * arc,
+                                   beeHome_.y - 140 * std::sin(2 * std::numbers::pi_v<float> * t), 0};
+            bee_->localScale = {1 + 0.2f * arc, 1 + 0.2f * arc, 1};
+        },
+        [this] { return static_cast<bool>(bee_); });
+    co_await flight;
+    if (!bee_) co_return;
     bee_->localPosition = beeHome_;
     bee_->localScale = {1, 1, 1};
 }
 
 eng::Task BoardManager::PopBrawo(eng::Ref<eng::Object> label) {
     // 0.3 s: from 0.5 up past full size and back to it.
-    const double start = world().time();
-    for (;;) {
-        if (!label) co_return;
-        const float t = std::min(1.0f, static_cast<float>((world().time() - start) / 0.3));
-        const float s = t < 0.6f ? 0.5f + 0.7f * (t / 0.6f) : 1.2f - 0.2f * ((t - 0.6f) / 0.4f);
-        label->localScale = {s, s, 1};
-        if (t >= 1) break;
-        co_await eng::Wait{0.0001};
-    }
+    eng::Task pop = eng::Tween(
+        0.3,
+        [label](float t) {
+            const float s = t < 0.6f ? 0.5f + 0.7f * (t / 0.6f) : 1.2f - 0.2f * ((t - 0.6f) / 0.4f);
+            label->localScale = {s, s, 1};
+        },
+        [label] { return static_cast<bool>(label); });
+    co_await pop;
+    if (!label) co_return;
     label->localScale = {1, 1, 1};
 }
 
@@ -142,12 +142,14 @@ eng::Task BoardManager::ReScale(eng::Ref<eng::Object> target, bool* flag) {
     if (flag) *flag = true;
     target->localScale = {0, 0, 1};
     target->restScale = eng::Vec3{1, 1, 1};
-    while (static_cast<double>(size) < 0.99) {
-        size += 0.04f;
-        target->localScale = {size, size, 1};
-        co_await eng::Wait{0.01};
-        if (!target) co_return;
-    }
+    eng::Task grow = eng::Steps(
+        &size, 0.04f, [](float s) { return static_cast<double>(s) < 0.99; }, 0.01,
+        [target](float s) {
+            target->localScale = {s, s, 1};
+        },
+        [target] { return static_cast<bool>(target); });
+    co_await grow;
+    if (!target) co_return;
     target->localScale = {1, 1, 1};
     target->restScale.reset();
     if (flag) *flag = false;

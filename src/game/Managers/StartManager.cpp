@@ -146,19 +146,23 @@ void StartManager::OpenMessageURL() {
 }
 
 eng::Task StartManager::SpriteAnimMove() {
+    // In along the diagonal, a rest, then out to the right.
     float x = -15, y = -15;
-    while (static_cast<double>(x) <= 2.1 && static_cast<double>(y) <= 2.1) {
-        x += 0.1f;
-        y += 0.1f;
+    auto place = [this, &x, &y] {
         if (spriteAnim) spriteAnim->localPosition = {x, y, -1};
-        co_await eng::Wait{0.01};
-    }
+    };
+    eng::Task in = eng::Steps(
+        &x, 0.1f, [&y](float at) { return static_cast<double>(at) <= 2.1 && static_cast<double>(y) <= 2.1; },
+        0.01,
+        [&y, &place](float) {
+            y += 0.1f;
+            place();
+        });
+    co_await in;
     co_await eng::Wait{2};
-    while (x <= 20) {
-        x += 0.1f;
-        if (spriteAnim) spriteAnim->localPosition = {x, y, -1};
-        co_await eng::Wait{0.01};
-    }
+    eng::Task out = eng::Steps(
+        &x, 0.1f, [](float at) { return at <= 20; }, 0.01, [&place](float) { place(); });
+    co_await out;
 }
 
 }  // namespace brumelka

@@ -206,7 +206,7 @@ void SylabyManager::LightSyllable(int index, const eng::Clip& clip) {
     eng::Object* s = btnSylaby[index]->object();
     if (eng::Image* img = btnSylaby[index]->image()) img->color = kLit;
     s->localScale = {kLitScale, kLitScale, 1};
-    lit_ = StartCoroutine(LitFor(static_cast<double>(samples->size()) / eng::kAudioRate), {s->Life()});
+    RestartCoroutine(lit_, LitFor(static_cast<double>(samples->size()) / eng::kAudioRate), {s->Life()});
 }
 
 void SylabyManager::UnlightSyllables() {
@@ -226,10 +226,12 @@ eng::Task SylabyManager::LitFor(double seconds) {
 void SylabyManager::PopAnswer(int index) {
     // The answer it takes over from may still be growing: it ends at full size.
     if (answerPop_.Running() && poppedAnswer_) poppedAnswer_->localScale = {1, 1, 1};
-    answerPop_.Stop();
-    if (index >= Size(btnImg) || !btnImg[index]) return;
+    if (index >= Size(btnImg) || !btnImg[index]) {
+        answerPop_.Stop();
+        return;
+    }
     poppedAnswer_ = btnImg[index]->object();
-    answerPop_ = StartCoroutine(ReScale(poppedAnswer_), {poppedAnswer_->Life()});
+    RestartCoroutine(answerPop_, ReScale(poppedAnswer_), {poppedAnswer_->Life()});
 }
 
 void SylabyManager::BtnImgClick(int index) {
