@@ -142,18 +142,21 @@ TTF_Font* Assets::GetFont(const std::string& path, int pixelSize) {
     auto key = std::make_pair(path, pixelSize);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     TTF_Font* f = nullptr;
-    std::vector<unsigned char> bytes;
     std::string why;
-    if (Read(path, ContentKind::Font, bytes, why)) {
-        // A font is opened again at each size a screen asks for; its file is checked the first time only.
-        if (!fontsChecked_.count(path)) {
-            why = FontProblem(bytes);
-            if (why.empty()) fontsChecked_.insert(path);
-        }
-        if (why.empty()) {
-            if (SDL_RWops* rw = RWFromBytes(std::move(bytes))) f = TTF_OpenFontRW(rw, 1, pixelSize);
-            if (!f) why = std::string("cannot be opened: ") + TTF_GetError();
-        }
+    // A font is opened at each size a screen asks for: its file is read and checked once, and every size
+    // reads it where it lies, where each size had read a copy of its own (680 KB for Andika).
+    std::shared_ptr<const std::vector<unsigned char>>& file = fontFiles_[path];
+    if (!file) {
+        auto bytes = std::make_shared<std::vector<unsigned char>>();
+        if (Read(path, ContentKind::Font, *bytes, why)) why = FontProblem(*bytes);
+        if (why.empty()) file = std::move(bytes);
+    }
+    if (file) {
+        if (SDL_RWops* rw = SDL_RWFromConstMem(file->data(), static_cast<int>(file->size())))
+            f = TTF_OpenFontRW(rw, 1, pixelSize);
+        if (!f) why = std::string("cannot be opened: ") + TTF_GetError();
+    } else {
+        fontFiles_.erase(path);
     }
     if (!f) ReportFault(path + ": font: " + why);
     fonts_[key] = f;
@@ -171,6 +174,7 @@ void Assets::DropFonts() {
     for (auto& [k, f] : fonts_)
         if (f) TTF_CloseFont(f);
     fonts_.clear();
+    fontFiles_.clear();  // after the fonts that read them
 }
 
 Assets::~Assets() {

@@ -209,7 +209,8 @@ class Assets {
     std::map<std::string, std::weak_ptr<ClipAsset>> clips_;
     std::map<std::string, std::string> ownClips_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
-    std::set<std::string> fontsChecked_;  // fonts whose file passed FontProblem
+    // The font files open at some size, each read once and checked (FontProblem); the fonts read them.
+    std::map<std::string, std::shared_ptr<const std::vector<unsigned char>>> fontFiles_;
     std::map<std::pair<std::type_index, std::string>, std::weak_ptr<const void>> records_;
     std::shared_ptr<class Prefetch> prefetch_ = std::make_shared<class Prefetch>();
 
