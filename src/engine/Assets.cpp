@@ -104,6 +104,41 @@ int ShrinkFor(SDL_Point px, int drawnW, int drawnH) {
     return k;
 }
 
+SDL_Point ExactSize(const DrawnRect& r, SDL_Point px) {
+    // The renderer's own arithmetic (Renderer::DrawImage), so that the sizes agree to the pixel.
+    float w = r.w, h = r.h;
+    if (r.keepsShape && px.x > 0 && px.y > 0) {
+        float k = std::min(r.w / px.x, r.h / px.y);
+        w = px.x * k;
+        h = px.y * k;
+    }
+    if (!(w >= 1 && h >= 1 && w <= 16384 && h <= 16384)) return {0, 0};
+    return {static_cast<int>(w), static_cast<int>(h)};
+}
+
+SDL_Surface* ScaleNearest(SDL_Surface* src, int w, int h) {
+    if (!src || w <= 0 || h <= 0 || src->format->BytesPerPixel != 4) return nullptr;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, src->format->format);
+    if (!out) return nullptr;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetSurfaceBlendMode(src, &mode);
+    SDL_SetSurfaceBlendMode(out, mode);
+    // SDL's scaled blits step through the source in 16.16 fixed point from the middle of the first step.
+    const Uint32 incx = (static_cast<Uint32>(src->w) << 16) / static_cast<Uint32>(w);
+    const Uint32 incy = (static_cast<Uint32>(src->h) << 16) / static_cast<Uint32>(h);
+    Uint32 posy = incy / 2;
+    for (int y = 0; y < h; ++y, posy += incy) {
+        const int sy = std::min(static_cast<int>(posy >> 16), src->h - 1);
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + sy * src->pitch);
+        auto* o = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+        Uint32 posx = incx / 2;
+        for (int x = 0; x < w; ++x, posx += incx)
+            o[x] = row[std::min(static_cast<int>(posx >> 16), src->w - 1)];
+    }
+    return out;
+}
+
 Sprite Assets::GetSprite(const std::string& path) {
     if (path.empty()) return nullptr;
     if (auto live = sprites_[path].lock()) return live;
@@ -201,6 +236,7 @@ SDL_Surface* SpriteAsset::Surface() {
     if (!d) d = ReadPicture(*assets_, path_);
     surface_ = d->surface;
     surfaceShrink_ = d->shrink;
+    surfaceExact_ = d->exact && surface_ ? SDL_Point{surface_->w, surface_->h} : SDL_Point{0, 0};
     if (surface_) {
         size_ = d->fullSize;
         opaque_ = d->opaque;
@@ -216,6 +252,7 @@ void SpriteAsset::DropTexture() {
     texture_ = nullptr;
     textureOwner_ = nullptr;
     textureShrink_ = 1;
+    textureExact_ = {0, 0};
 }
 
 void Assets::Prepare(const std::string& group) {
@@ -237,19 +274,28 @@ SDL_Point SpriteAsset::PixelSize() {
     return size_;
 }
 
-SDL_Texture* SpriteAsset::Texture(SDL_Renderer* renderer, int drawnW, int drawnH) {
-    // A texture with at least the detail asked for serves as it is.
-    if (texture_ && textureOwner_ == renderer && textureShrink_ <= ShrinkFor(size_, drawnW, drawnH))
-        return texture_;
+SDL_Texture* SpriteAsset::Texture(SDL_Renderer* renderer, int drawnW, int drawnH, SDL_Point exact) {
+    // An exact one serves a use it covers; another, one that asks for no more detail than it has.
+    auto covers = [&](SDL_Point made) {
+        return made.x > 0 ? exact.x > 0 && exact.x <= made.x && exact.y <= made.y
+                          : textureShrink_ <= ShrinkFor(size_, drawnW, drawnH);
+    };
+    if (texture_ && textureOwner_ == renderer && covers(textureExact_)) return texture_;
+    // Made again for more detail than the first use asked: the halved picture, which serves every use.
+    const bool again = texture_ != nullptr;
+    if (again) exact = {0, 0};
     DropTexture();
     SDL_Surface* s = Surface();
     if (!s) return nullptr;
     int shrink = ShrinkFor(size_, drawnW, drawnH);
-    if (surfaceShrink_ > shrink) {
+    const bool exactServes =
+        surfaceExact_.x > 0 && exact.x > 0 && exact.x <= surfaceExact_.x && exact.y <= surfaceExact_.y;
+    if (surfaceShrink_ > shrink || (surfaceExact_.x > 0 && !exactServes)) {
         // Prefetched for a smaller use than it has: decoded again, in full.
         SDL_FreeSurface(surface_);
         surface_ = nullptr;
         surfaceShrink_ = 1;
+        surfaceExact_ = {0, 0};
         DecodedPicture d = ReadPicture(*assets_, path_);
         if (!d.surface) {
             failed_ = true;
@@ -260,12 +306,23 @@ SDL_Texture* SpriteAsset::Texture(SDL_Renderer* renderer, int drawnW, int drawnH
     }
     textureShrink_ = surfaceShrink_;
     SDL_Surface* up = s;
-    for (int k = surfaceShrink_; k < shrink; k *= 2) {
-        SDL_Surface* half = Half(up);
-        if (!half) break;
-        if (up != s) SDL_FreeSurface(up);
-        up = half;
-        textureShrink_ = k * 2;
+    if (surfaceExact_.x > 0) {
+        textureExact_ = surfaceExact_;
+    } else {
+        for (int k = surfaceShrink_; k < shrink; k *= 2) {
+            SDL_Surface* half = Half(up);
+            if (!half) break;
+            if (up != s) SDL_FreeSurface(up);
+            up = half;
+            textureShrink_ = k * 2;
+        }
+        // Scaled once here rather than at every frame it is drawn.
+        if (exact.x > 0 && (exact.x != up->w || exact.y != up->h))
+            if (SDL_Surface* scaled = ScaleNearest(up, exact.x, exact.y)) {
+                if (up != s) SDL_FreeSurface(up);
+                up = scaled;
+            }
+        if (exact.x > 0 && exact.x == up->w && exact.y == up->h) textureExact_ = exact;
     }
     texture_ = SDL_CreateTextureFromSurface(renderer, up);
     textureOwner_ = renderer;
@@ -274,6 +331,9 @@ SDL_Texture* SpriteAsset::Texture(SDL_Renderer* renderer, int drawnW, int drawnH
     if (texture_) {
         SDL_FreeSurface(surface_);
         surface_ = nullptr;
+        surfaceExact_ = {0, 0};
+    } else {
+        textureExact_ = {0, 0};
     }
     return texture_;
 }

@@ -29,8 +29,10 @@ class SpriteAsset {
     const std::string& path() const { return path_; }
     // The texture for the renderer, or null when the file is missing or broken (logged once). Given the size
     // in pixels it is drawn at, a picture at least twice as large is kept at a half (a quarter, an eighth) of
-    // its size: memory follows what the screen shows, not what the file holds.
-    SDL_Texture* Texture(SDL_Renderer* renderer, int drawnW = 0, int drawnH = 0);
+    // its size: memory follows what the screen shows, not what the file holds. Given the exact size it is
+    // copied at (ExactSize), its first texture is made at that size, so that each frame copies it rather than
+    // scales it; a later use that needs more detail gets the halved one again.
+    SDL_Texture* Texture(SDL_Renderer* renderer, int drawnW = 0, int drawnH = 0, SDL_Point exact = {0, 0});
     // Pixel size of the picture (0x0 when it cannot be read).
     SDL_Point PixelSize();
     SDL_Surface* Surface();  // decoded pixels, loaded on demand; freed once they are on the renderer
@@ -51,6 +53,8 @@ class SpriteAsset {
     SDL_Point size_{0, 0};
     int surfaceShrink_ = 1;  // surface_ holds the picture at 1/surfaceShrink_ of size_
     int textureShrink_ = 1;
+    // Set when surface_ / texture_ hold the picture scaled to the size it is copied at.
+    SDL_Point surfaceExact_{0, 0}, textureExact_{0, 0};
     bool failed_ = false;
     bool opaque_ = false;
 };
@@ -101,6 +105,7 @@ struct DecodedPicture {
     std::string problem;             // empty when surface is set
     SDL_Point fullSize{0, 0};        // the picture's own size
     int shrink = 1;                  // surface holds it at 1/shrink of that (a prefetch for a small use)
+    bool exact = false;              // and then scaled to the size it is copied at (ExactSize)
     bool opaque = false;             // the file has no alpha channel
 };
 // Decodes the PNG in bytes within the pixel budget. Safe on any thread.
@@ -111,6 +116,18 @@ DecodedPicture DecodePictureFile(const std::string& full);
 SDL_Surface* Half(SDL_Surface* src);
 // How many times smaller than its px pixels a picture drawn at drawnW x drawnH is kept.
 int ShrinkFor(SDL_Point px, int drawnW, int drawnH);
+// The rectangle a picture fills at rest, in window pixels; keepsShape: it is fitted inside, in its own shape.
+struct DrawnRect {
+    float w = 0, h = 0;
+    bool keepsShape = false;
+    bool operator==(const DrawnRect& o) const { return w == o.w && h == o.h && keepsShape == o.keepsShape; }
+};
+// The whole pixels a picture of px pixels covers in that rectangle, as the renderer copies it (a software
+// renderer cuts the fractions off); {0, 0} when it covers none.
+SDL_Point ExactSize(const DrawnRect& r, SDL_Point px);
+// src scaled to w x h, each pixel the nearest one, sampled as SDL's software renderer samples a scaled copy:
+// copied at that size, it shows the pixels a scaled copy would. A new surface, or null. Safe on any thread.
+SDL_Surface* ScaleNearest(SDL_Surface* src, int w, int h);
 
 // Pictures decoded on the decoders' threads ahead of their first use, so that a screen's first frame does not
 // wait for them one after another. Plain memory only: it may start before SDL is set up.
@@ -123,8 +140,11 @@ class Prefetch {
     // drawn: the largest size in window pixels each picture is drawn at, where it is known; such a
     // picture is kept at that detail (see SpriteAsset::Texture), so that a screen of large files does not
     // hold them all at full size at once.
+    // fills: the rectangle a picture fills at rest, where it is drawn in one: it is then also scaled to the
+    // size it is copied at.
     void Start(const std::string& root, const std::vector<std::string>& paths,
-               const std::map<std::string, SDL_Point>& drawn = {});
+               const std::map<std::string, SDL_Point>& drawn = {},
+               const std::map<std::string, DrawnRect>& fills = {});
     // The decoded picture (the caller owns its surface), or nullopt when it was not asked for.
     std::optional<DecodedPicture> Take(const std::string& path);
 
@@ -182,7 +202,8 @@ class Assets {
     }
 
     // Pictures that are ready already (a background or a button the last screen showed too) are left out.
-    void Prefetch(const std::vector<std::string>& paths, const std::map<std::string, SDL_Point>& drawn = {});
+    void Prefetch(const std::vector<std::string>& paths, const std::map<std::string, SDL_Point>& drawn = {},
+                  const std::map<std::string, DrawnRect>& fills = {});
     // Pictures and recordings decoded ahead on worker threads. Off, each decodes when it is first needed, on
     // the caller's thread: for tools that read scenes but never show them, and for runs that want no
     // work in flight between two steps (the loader fuzz target).

@@ -28,7 +28,8 @@ Prefetch::~Prefetch() {
 }
 
 void Prefetch::Start(const std::string& root, const std::vector<std::string>& paths,
-                     const std::map<std::string, SDL_Point>& drawn) {
+                     const std::map<std::string, SDL_Point>& drawn,
+                     const std::map<std::string, DrawnRect>& fills) {
     // What the last screen asked for and never drew is not wanted any more: dropped if not begun, freed
     // once done if it is.
     for (auto it = jobs_.begin(); it != jobs_.end();) {
@@ -46,7 +47,10 @@ void Prefetch::Start(const std::string& root, const std::vector<std::string>& pa
         std::string full = InContent(root, p);
         auto size = drawn.find(p);
         SDL_Point at = size == drawn.end() ? SDL_Point{0, 0} : size->second;
-        jobs_.emplace(p, Decoding<DecodedPicture>([full, at] {
+        auto fill = fills.find(p);
+        std::optional<DrawnRect> in;
+        if (fill != fills.end() && size != drawn.end()) in = fill->second;
+        jobs_.emplace(p, Decoding<DecodedPicture>([full, at, in] {
                           DecodedPicture d = DecodePictureFile(full);
                           // Halved here, as SpriteAsset::Texture would, so that the main thread never
                           // holds the full size.
@@ -57,6 +61,14 @@ void Prefetch::Start(const std::string& root, const std::vector<std::string>& pa
                               SDL_FreeSurface(d.surface);
                               d.surface = half;
                           }
+                          // And scaled to the pixels it covers, as the first draw would scale it.
+                          SDL_Point e = in && d.surface ? ExactSize(*in, d.fullSize) : SDL_Point{0, 0};
+                          if (e.x > 0 && (e.x != d.surface->w || e.y != d.surface->h))
+                              if (SDL_Surface* scaled = ScaleNearest(d.surface, e.x, e.y)) {
+                                  SDL_FreeSurface(d.surface);
+                                  d.surface = scaled;
+                              }
+                          d.exact = e.x > 0 && e.x == d.surface->w && e.y == d.surface->h;
                           return d;
                       }));
     }
@@ -137,7 +149,8 @@ std::map<std::string, SDL_Point> ScenePictureSizes(const nlohmann::json& scene, 
     return out;
 }
 
-void Assets::Prefetch(const std::vector<std::string>& paths, const std::map<std::string, SDL_Point>& drawn) {
+void Assets::Prefetch(const std::vector<std::string>& paths, const std::map<std::string, SDL_Point>& drawn,
+                      const std::map<std::string, DrawnRect>& fills) {
     if (!decodeAhead) return;
     std::vector<std::string> needed;
     for (const std::string& p : paths) {
@@ -145,6 +158,6 @@ void Assets::Prefetch(const std::vector<std::string>& paths, const std::map<std:
         std::shared_ptr<SpriteAsset> live = it == sprites_.end() ? nullptr : it->second.lock();
         if (!live || !live->Ready()) needed.push_back(p);
     }
-    prefetch_->Start(root_, needed, drawn);
+    prefetch_->Start(root_, needed, drawn, fills);
 }
 }  // namespace eng

@@ -8,6 +8,11 @@
 #include "Widgets.h"
 
 namespace eng {
+static double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
 
 void Renderer::Draw(World& world) {
     int w = 0, h = 0;
@@ -39,16 +44,73 @@ void Renderer::Draw(World& world, const std::vector<SDL_Rect>& areas) {
     SDL_RenderSetClipRect(r_, nullptr);
 }
 
-Renderer::~Renderer() {
-    ReleaseBackground();
-}
-
 void Renderer::ReleaseBackground() {
-    if (bgCache_) SDL_DestroyTexture(bgCache_);
-    bgCache_ = nullptr;
+    if (bgCache_ && !bgStreaming_) {
+        SDL_DestroyTexture(bgCache_);
+        bgCache_ = nullptr;
+    }
     bgDirect_ = bgReady_ = false;
     if (bgFor_) bgFor_->heldElsewhere = false;
     bgFor_ = nullptr;
+}
+
+Renderer::~Renderer() {
+    ReleaseBackground();
+    if (bgCache_) SDL_DestroyTexture(bgCache_);
+}
+
+bool Renderer::CoverWith(SpriteAsset& bg, int w, int h) {
+    SDL_Surface* src = bg.Surface();
+    SDL_Point px = bg.PixelSize();
+    // Only the full picture, four bytes a pixel (ARGB8888 or RGB888, the same layout).
+    if (!src || !bg.Opaque() || src->w != px.x || src->h != px.y || src->format->BytesPerPixel != 4)
+        return false;
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    SDL_RendererInfo info{};
+    if (SDL_Window* win = SDL_RenderGetWindow(r_); win && SDL_GetRendererInfo(r_, &info) == 0 &&
+                                                   SDL_strcmp(info.name, "software") == 0 &&
+                                                   SDL_GetWindowPixelFormat(win) == SDL_PIXELFORMAT_RGB888)
+        format = SDL_PIXELFORMAT_RGB888;  // copied to the window as it is, with no alpha to mask
+    Uint32 has = 0;
+    int hasW = 0, hasH = 0, access = 0;
+    if (bgCache_ && bgStreaming_) SDL_QueryTexture(bgCache_, &has, &access, &hasW, &hasH);
+    if (!bgCache_ || !bgStreaming_ || has != format || hasW != w || hasH != h) {
+        if (bgCache_) SDL_DestroyTexture(bgCache_);
+        bgCache_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+        bgStreaming_ = bgCache_ != nullptr;
+        if (!bgCache_) return false;
+        SDL_SetTextureBlendMode(bgCache_, SDL_BLENDMODE_NONE);
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(bgCache_, nullptr, &pixels, &pitch) != 0) return false;
+    // Cover: the picture fills the window whatever its shape, centred, cut at the long side; sampled as
+    // SDL's software renderer samples a scaled copy of the whole picture placed there.
+    float k = std::max(static_cast<float>(w) / px.x, static_cast<float>(h) / px.y);
+    SDL_FRect d{(w - px.x * k) / 2, (h - px.y * k) / 2, px.x * k, px.y * k};
+    const int x0 = static_cast<int>(d.x), y0 = static_cast<int>(d.y);
+    const int cw = std::max(1, static_cast<int>(d.w)), ch = std::max(1, static_cast<int>(d.h));
+    const Uint32 incx = (static_cast<Uint32>(px.x) << 16) / static_cast<Uint32>(cw);
+    const Uint32 incy = (static_cast<Uint32>(px.y) << 16) / static_cast<Uint32>(ch);
+    std::vector<int> column(static_cast<size_t>(w), -1);
+    for (int x = 0; x < w; ++x)
+        if (int u = x - x0; u >= 0 && u < cw)
+            column[x] =
+                std::min(static_cast<int>((incx / 2 + static_cast<Uint32>(u) * incx) >> 16), px.x - 1);
+    for (int y = 0; y < h; ++y) {
+        auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
+        const int v = y - y0;
+        if (v < 0 || v >= ch) {
+            std::fill(out, out + w, 0u);  // beyond the picture, as a fresh texture shows
+            continue;
+        }
+        const int sy = std::min(static_cast<int>((incy / 2 + static_cast<Uint32>(v) * incy) >> 16), px.y - 1);
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + sy * src->pitch);
+        for (int x = 0; x < w; ++x) out[x] = column[x] < 0 ? 0u : row[column[x]] | 0xFF000000u;
+    }
+    SDL_UnlockTexture(bgCache_);
+    return true;
 }
 
 SDL_Texture* Renderer::Background(World& world, int w, int h, bool& opaque) {
@@ -59,17 +121,22 @@ SDL_Texture* Renderer::Background(World& world, int w, int h, bool& opaque) {
         return nullptr;
     }
     if (bg != bgFor_ || w != bgW_ || h != bgH_ || !bgReady_) {
+        if (bgFor_ && bgFor_ != bg) bgBefore_ = bgFor_;
         ReleaseBackground();
         // Held here, the picture outlives a change to a screen with the same background: it is neither
         // decoded again nor scaled again.
         bgFor_ = bg, bgW_ = w, bgH_ = h;
-        SDL_Texture* tex = bg->Texture(r_);
-        if (!tex) return nullptr;
         SDL_Point px = bg->PixelSize();
-        bgReady_ = true;
         if (px.x == w && px.y == h && bg->Opaque()) {
-            bgDirect_ = true;  // the window's size already: drawn as it is
-        } else {
+            if (!bg->Texture(r_)) return nullptr;
+            bgReady_ = bgDirect_ = true;  // the window's size already: drawn as it is
+        } else if (CoverWith(*bg, w, h)) {
+            bgReady_ = true;
+            bg->heldElsewhere = true;
+        } else if (SDL_Texture* tex = bg->Texture(r_)) {
+            bgReady_ = true;
+            if (bgCache_) SDL_DestroyTexture(bgCache_);
+            bgStreaming_ = false;
             bgCache_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
             if (bgCache_) {
                 SDL_Texture* previous = SDL_GetRenderTarget(r_);
@@ -87,8 +154,9 @@ SDL_Texture* Renderer::Background(World& world, int w, int h, bool& opaque) {
                 bg->heldElsewhere = true;
             }
         }
+        if (bgBefore_ == bg) bgBefore_ = nullptr;
     }
-    SDL_Texture* t = bgCache_;
+    SDL_Texture* t = bgDirect_ ? nullptr : bgCache_;
     if (bgDirect_ && (t = bg->Texture(r_))) {
         // The picture may be an image's too, which colours and blends its texture its own way.
         SDL_SetTextureColorMod(t, 255, 255, 255);
@@ -140,9 +208,15 @@ void Renderer::DrawImage(World& world, Object& o, Image& img, const SDL_FRect& d
     };
     int drawnW = pixelsAtRest(o.size.x, ws.x);
     int drawnH = pixelsAtRest(o.size.y, ws.y);
+    // And the whole pixels it covers at rest: a texture made at that size is copied, not scaled.
+    SDL_Point exact{0, 0};
+    if (img.sprite && img.slice <= 0) {
+        DrawnRect rest = RestRect(o, img, cs);
+        exact = ExactSize(rest, rest.keepsShape ? img.sprite->PixelSize() : SDL_Point{0, 0});
+    }
     SDL_Texture* tex = !img.sprite     ? nullptr
                        : img.slice > 0 ? img.sprite->Texture(r_)
-                                       : img.sprite->Texture(r_, drawnW, drawnH);
+                                       : img.sprite->Texture(r_, drawnW, drawnH, exact);
     if (!tex) {
         if (img.sprite) return;  // a missing picture draws nothing; the fault is logged
         SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);

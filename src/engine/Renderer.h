@@ -28,10 +28,17 @@ class Renderer {
     // null when there is none. opaque: it covers every pixel.
     SDL_Texture* Background(World& world, int w, int h, bool& opaque);
     void ReleaseBackground();
+    // An opaque picture scaled into the kept window-sized texture; false when it cannot be.
+    bool CoverWith(SpriteAsset& bg, int w, int h);
     SDL_Renderer* r_;
-    // The background scaled once to the window: a plain copy each frame instead of a scaled one.
+    // The background scaled once to the window: a plain copy each frame instead of a scaled one. Kept from
+    // screen to screen while the window keeps its size, in the window's own pixel format.
     SDL_Texture* bgCache_ = nullptr;
+    bool bgStreaming_ = false;  // bgCache_ is the kept one, written by CoverWith
     Sprite bgFor_;
+    // The background before, with its decoded pixels: the way back to the screen before scales it again
+    // without decoding it.
+    Sprite bgBefore_;
     int bgW_ = 0, bgH_ = 0;
     bool bgReady_ = false;
     bool bgDirect_ = false;  // the picture is the window's size: its own texture is drawn

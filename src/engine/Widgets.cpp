@@ -7,6 +7,14 @@
 
 namespace eng {
 
+DrawnRect RestRect(const Object& o, const Image& img, float cameraScale) {
+    // As Renderer::DrawObject computes the rectangle, so that at rest both agree to the last bit.
+    Vec2 s = o.WorldScale();
+    float sx = std::fabs(s.x) < 1 ? 1.0f : s.x, sy = std::fabs(s.y) < 1 ? 1.0f : s.y;
+    return {std::fabs(o.size.x * sx * cameraScale), std::fabs(o.size.y * sy * cameraScale),
+            img.preserveAspect};
+}
+
 bool Button::Clickable() const {
     return enabled && interactable && object() && object()->ActiveInHierarchy() &&
            !object()->PendingDestroy();

@@ -21,6 +21,9 @@ class Image : public Component {
     bool preserveAspect = false;
     bool raycastTarget = true;  // blocks presses to what lies beneath
 };
+// The rectangle an image fills, in window pixels, while its object rests: an animation that squashes it or
+// pops it in (a scale under 1) does not change it.
+DrawnRect RestRect(const Object& o, const Image& img, float cameraScale);
 
 // A UTF-8 label inside its rectangle: wrapped to the width, shrunk to fit the height down to a readable
 // minimum, then cut after the last line that fits with an ellipsis (TextLayout). Nothing is drawn outside the

@@ -159,6 +159,8 @@ void World::PrefetchShownPictures() {
     std::vector<std::string> paths;
     std::map<std::string, SDL_Point> drawn;
     std::set<std::string> whole;  // nine-slices keep every pixel
+    std::map<std::string, DrawnRect> fills;
+    std::set<std::string> mixed;  // drawn at more than one size
     ForEachObject([&](Object& o) {
         auto* img = o.Get<Image>();
         if (!img || !img->enabled || !img->sprite || img->sprite->Ready() || !o.ActiveInHierarchy() ||
@@ -175,13 +177,21 @@ void World::PrefetchShownPictures() {
         int h = static_cast<int>(std::ceil(o.size.y * std::max(1.0f, std::fabs(ws.y)) * cs));
         SDL_Point& at = drawn[path];
         at = {std::max(at.x, w), std::max(at.y, h)};
+        // Scaled ahead to the pixels it covers, where every use covers the same.
+        DrawnRect rest = RestRect(o, *img, cs);
+        if (!fills.count(path))
+            fills[path] = rest;
+        else if (!(fills[path] == rest))
+            mixed.insert(path);
     });
+    for (const std::string& p : mixed) fills.erase(p);
     if (backgroundImage_ && !backgroundImage_->Ready()) whole.insert(backgroundImage_->path());
     paths.insert(paths.end(), whole.begin(), whole.end());
     for (const std::string& p : whole) drawn.erase(p);
     std::sort(paths.begin(), paths.end());
     paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
-    assets.Prefetch(paths, drawn);
+    for (const std::string& p : whole) fills.erase(p);
+    assets.Prefetch(paths, drawn, fills);
 }
 
 }  // namespace eng
