@@ -193,7 +193,7 @@ TTF_Font* Assets::GetFont(const std::string& path, int pixelSize) {
     } else {
         fontFiles_.erase(path);
     }
-    if (!f) ReportFault(path + ": font: " + why);
+    if (!f) ReportFault(path, "font", why);
     fonts_[key] = f;
     return f;
 }
@@ -242,7 +242,7 @@ SDL_Surface* SpriteAsset::Surface() {
         opaque_ = d->opaque;
     } else {
         failed_ = true;
-        assets_->ReportFault(path_ + ": picture: " + d->problem);
+        assets_->ReportFault(path_, "picture", d->problem);
     }
     return surface_;
 }
@@ -299,7 +299,7 @@ SDL_Texture* SpriteAsset::Texture(SDL_Renderer* renderer, int drawnW, int drawnH
         DecodedPicture d = ReadPicture(*assets_, path_);
         if (!d.surface) {
             failed_ = true;
-            assets_->ReportFault(path_ + ": picture: " + d.problem);
+            assets_->ReportFault(path_, "picture", d.problem);
             return nullptr;
         }
         surface_ = s = d.surface;
@@ -376,7 +376,7 @@ void ClipAsset::Preload() {
             return;
         }
         ownFailed_ = true;
-        assets_->ReportFault(own_ + ": own recording for " + path_ + ": " + why + "; the built one plays");
+        assets_->ReportFault(own_, "own recording for " + path_, why + "; the built one plays");
         if (assets_->onOwnClipBroken) assets_->onOwnClipBroken(path_, own_, why);
     }
     std::vector<unsigned char> bytes;
@@ -384,7 +384,7 @@ void ClipAsset::Preload() {
         !(problem_ = RecordingProblem(bytes)).empty()) {
         // Missing, refused, cut short or with a header no recording has: said now, not on the first tap.
         decoded_ = failed_ = true;
-        assets_->ReportFault(path_ + ": recording: " + problem_);
+        assets_->ReportFault(path_, "recording", problem_);
         return;
     }
     if (!assets_->decodeAhead) return;
@@ -420,7 +420,7 @@ const std::vector<Sint16>* ClipAsset::Samples() {
     failed_ = samples_.empty();
     if (failed_) {
         std::lock_guard lock(problemMutex_);
-        assets_->ReportFault(path_ + ": recording: " + (problem_.empty() ? "holds no sound" : problem_));
+        assets_->ReportFault(path_, "recording", problem_.empty() ? "holds no sound" : problem_);
     }
     return failed_ ? nullptr : &samples_;
 }

@@ -220,8 +220,11 @@ class Assets {
     // Every picture lets go of its texture: the renderer that made them is about to go.
     void DropTextures();
 
-    // Faults are reported once per distinct message.
+    // Faults are reported once per distinct message; where and why as FaultText writes them.
     void ReportFault(const std::string& message);
+    void ReportFault(const std::string& file, const std::string& field, const std::string& why) {
+        ReportFault(FaultText(file, field, why));
+    }
     std::function<void(const std::string&)> onFault;
 
   private:

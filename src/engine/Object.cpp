@@ -25,6 +25,11 @@ void Component::RestartCoroutine(Coroutine& slot, Task task, std::initializer_li
 Object::Object(World& world, std::string n) : name(std::move(n)), world_(&world) {}
 Object::~Object() = default;
 
+std::string Component::Place(const std::string& field) const {
+    const std::string at = ComponentPlace(object_ ? object_->Path() : "", ClassName());
+    return field.empty() ? at : at + "." + field;
+}
+
 std::string Object::Path() const {
     return parent_ ? parent_->Path() + "/" + name : name;
 }

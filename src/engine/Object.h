@@ -37,6 +37,8 @@ class Component {
     Component& operator=(const Component&) = delete;
 
     virtual const char* ClassName() const = 0;
+    // Where this component, or its field, is as faults name it ("Canvas/btn/NavButton.scene").
+    std::string Place(const std::string& field = "") const;
     virtual void Awake() {}
     virtual void Start() {}
     virtual void Update(float /*dt*/) {}

@@ -8,11 +8,9 @@ void OnStart::Start() {
     Object* to = target ? target : object();
     const Registry::Operation op = Registry::Get().FindOperation(*to, component, method);
     if (!op.known)
-        throw ContentFault(world().currentSceneFile(), object()->Path() + ".OnStart",
-                           "no operation " + component + "." + method);
+        throw ContentFault(world().currentSceneFile(), Place(), "no operation " + component + "." + method);
     if (!op.invoke)
-        throw ContentFault(world().currentSceneFile(), object()->Path() + ".OnStart",
-                           to->Path() + " has no " + component);
+        throw ContentFault(world().currentSceneFile(), Place(), to->Path() + " has no " + component);
     (*op.invoke)(*op.component, args);
 }
 

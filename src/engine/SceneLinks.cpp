@@ -73,14 +73,15 @@ void Finish(Build& b) {
     for (auto& pf : b.fields) {
         for (auto& [name, least] : pf.info->required)
             if (!pf.fields || !pf.fields->contains(name))
-                w.ReportFault(b.file + ": " + pf.path + "." + name + ": not set" +
-                              (least ? "; at least " + std::to_string(least) + " entries needed" : ""));
+                w.ReportFault(b.file, pf.path + "." + name,
+                              "not set" + (least ? "; at least " + std::to_string(least) + " entries needed"
+                                                 : std::string()));
         if (!pf.fields) continue;
         for (auto& [name, value] : pf.fields->items()) {
             ctx.where = pf.path + "." + name;
             auto setter = pf.info->fields.find(name);
             if (setter == pf.info->fields.end()) {
-                w.ReportFault(b.file + ": " + ValidUtf8(ctx.where.substr(0, 400)) + ": no such field");
+                w.ReportFault(b.file, ValidUtf8(ctx.where.substr(0, 400)), "no such field");
                 continue;
             }
             try {
@@ -88,16 +89,15 @@ void Finish(Build& b) {
             } catch (const ContentFault& f) {
                 w.ReportFault(f.what());
             } catch (const std::exception& e) {
-                w.ReportFault(b.file + ": " + ctx.where + ": " + e.what());
+                w.ReportFault(b.file, ctx.where, e.what());
             }
         }
     }
     for (auto& [btn, list] : b.bindings)
         for (size_t i = 0; i < list->size(); ++i)
-            if (auto call = SceneLoader::Bind(
-                    w, btn->object(), (*list)[i],
-                    b.file + ": " + btn->object()->Path() + ".onClick[" + std::to_string(i) + "]",
-                    ctx.findObject))
+            if (auto call = SceneLoader::Bind(w, btn->object(), (*list)[i], b.file,
+                                              btn->object()->Path() + ".onClick[" + std::to_string(i) + "]",
+                                              ctx.findObject))
                 btn->AddListener(std::move(call));
     for (Object* o : b.objects) w.RegisterNew(o);
     for (Object* o : b.objects)
@@ -108,15 +108,16 @@ void Finish(Build& b) {
 
 using nlohmann::json;
 
-std::function<void()> SceneLoader::Bind(World& w, Object* self, const json& bind, const std::string& where,
+std::function<void()> SceneLoader::Bind(World& w, Object* self, const json& bind, const std::string& file,
+                                        const std::string& field,
                                         const std::function<Object*(const std::string&)>& find) {
     if (!bind.is_object()) {
-        w.ReportFault(where + ": an object naming an operation is needed, " + Got(bind));
+        w.ReportFault(file, field, "an object naming an operation is needed, " + Got(bind));
         return nullptr;
     }
-    // The binding's parts are read with their types checked; a fault names `where` and the part.
+    // The binding's parts are read with their types checked; a fault names the binding and the part.
     auto fault = [&](const std::string& part, const std::string& why) {
-        w.ReportFault(where + "." + part + ": " + why);
+        w.ReportFault(file, field + "." + part, why);
     };
     auto text = [&](const char* key) -> std::string {
         auto it = bind.find(key);
@@ -129,7 +130,7 @@ std::function<void()> SceneLoader::Bind(World& w, Object* self, const json& bind
     std::string target = text("target");
     Object* to = target.empty() ? self : find(target);
     if (!to) {
-        w.ReportFault(where + ": no object named \"" + ValidUtf8(target) + "\"");
+        w.ReportFault(file, field, "no object named \"" + ValidUtf8(target) + "\"");
         return nullptr;
     }
     std::string type = text("component");
@@ -147,9 +148,6 @@ std::function<void()> SceneLoader::Bind(World& w, Object* self, const json& bind
         Component* comp = op.component;
         std::weak_ptr<void> life = comp->Life();
         // A bad argument is a fault of this binding, named so.
-        const auto colon = where.find(": ");
-        std::string file = where.substr(0, colon),
-                    field = colon == std::string::npos ? "" : where.substr(colon + 2);
         return [comp, life, invoke, args, file, field] {
             if (life.expired()) return;
             try {
@@ -161,8 +159,8 @@ std::function<void()> SceneLoader::Bind(World& w, Object* self, const json& bind
             }
         };
     }
-    w.ReportFault(where + ": \"" + to->Path() + "\" has no operation " + ValidUtf8(type) + "." +
-                  ValidUtf8(method));
+    w.ReportFault(file, field,
+                  "\"" + to->Path() + "\" has no operation " + ValidUtf8(type) + "." + ValidUtf8(method));
     return nullptr;
 }
 

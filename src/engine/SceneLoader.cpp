@@ -17,7 +17,7 @@ Object* BuildObject(const json& d, Object* parent, Build& b, const std::string& 
     World& w = b.world;
     const std::string parentPath = parent ? parent->Path() + "/" : "";
     if (!d.is_object()) {
-        w.ReportFault(b.file + ": " + parentPath + unnamed + ": an object is needed, " + Got(d));
+        w.ReportFault(b.file, parentPath + unnamed, "an object is needed, " + Got(d));
         return nullptr;
     }
     Values top(b, d, parentPath + unnamed);
@@ -120,18 +120,17 @@ Object* BuildObject(const json& d, Object* parent, Build& b, const std::string& 
             std::string type = cv.Text("type", "");
             const ClassInfo* info = Registry::Get().Find(type);
             if (!info) {
-                w.ReportFault(b.file + ": " + where + ": no component class \"" +
-                              ValidUtf8(type.substr(0, 200)) + "\"");
+                w.ReportFault(b.file, where, "no component class \"" + ValidUtf8(type.substr(0, 200)) + "\"");
                 continue;
             }
             Component* c = o->AddComponent(info->make());
             const json* f = cv.Find("fields");
             if (f && !f->is_object()) {
-                w.ReportFault(b.file + ": " + where + "/" + type + ".fields: an object is needed, " +
-                              Got(*f));
+                w.ReportFault(b.file, ComponentPlace(where, type) + ".fields",
+                              "an object is needed, " + Got(*f));
                 f = nullptr;
             }
-            b.fields.push_back(PendingFields{c, info, f, where + "/" + type});
+            b.fields.push_back(PendingFields{c, info, f, ComponentPlace(where, type)});
         }
     }
     if (const json* kids = v.Find("children")) {
@@ -148,7 +147,7 @@ void EachListed(World& w, const std::string& file, const json& scene, const char
     auto it = scene.find(key);
     if (it == scene.end() || it->is_null()) return;
     if (!it->is_array()) {
-        w.ReportFault(file + ": " + key + ": a list of objects is needed, " + Got(*it));
+        w.ReportFault(file, key, "a list of objects is needed, " + Got(*it));
         return;
     }
     for (size_t i = 0; i < it->size(); ++i) f((*it)[i], std::string(key) + "[" + std::to_string(i) + "]");
@@ -170,12 +169,12 @@ void SceneLoader::LoadScene(World& world, const std::string& file, const nlohman
     EachListed(world, file, scene, "templates", [&](const json& t, const std::string& at) {
         const json* name = t.is_object() && t.contains("name") ? &t["name"] : nullptr;
         if (!name || !name->is_string() || name->get_ref<const std::string&>().empty()) {
-            world.ReportFault(file + ": " + at + ".name: a template needs a name");
+            world.ReportFault(file, at + ".name", "a template needs a name");
             return;
         }
         const std::string& n = name->get_ref<const std::string&>();
         if (world.templates_.count(n)) {
-            world.ReportFault(file + ": " + at + ".name: a second template named \"" + ValidUtf8(n) + "\"");
+            world.ReportFault(file, at + ".name", "a second template named \"" + ValidUtf8(n) + "\"");
             return;
         }
         world.templates_[n] = std::make_shared<Template>(Template{file, n, t});

@@ -17,10 +17,10 @@ class SceneLoader {
     static void LoadScene(World& world, const std::string& file, const nlohmann::json& scene);
     static Object* Instantiate(World& world, const TemplateRef& t, Object* parent);
     // One binding of a scene file ({"target", "component", "method", "args"}; no target: `self`) as a call
-    // that does nothing once its component is gone. Null, with the fault reported at `where`, when the
-    // binding names no operation.
+    // that does nothing once its component is gone; `field` of `file` is where it is written. Null, with the
+    // fault reported there, when the binding names no operation.
     static std::function<void()> Bind(World& world, Object* self, const nlohmann::json& binding,
-                                      const std::string& where,
+                                      const std::string& file, const std::string& field,
                                       const std::function<Object*(const std::string&)>& find);
 };
 

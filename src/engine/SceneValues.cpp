@@ -9,7 +9,7 @@
 namespace eng::loading {
 
 void Values::Fault(const char* key, const std::string& why) const {
-    b_.world.ReportFault(b_.file + ": " + where_ + "." + key + ": " + why);
+    b_.world.ReportFault(b_.file, where_ + "." + key, why);
 }
 
 bool Values::Bool(const char* key, bool def) const {

@@ -49,7 +49,12 @@ class World {
     void Log(const std::string& line);
     const std::vector<std::string>& logLines() const { return log_; }
     const std::vector<std::string>& faults() const { return faults_; }
+    // A fault met and gone past, kept once per distinct text (at most 1000 bytes, valid UTF-8) and written
+    // to stderr: `what` as a caught ContentFault says it, or where and why (FaultText).
     void ReportFault(const std::string& what);
+    void ReportFault(const std::string& file, const std::string& field, const std::string& why) {
+        ReportFault(FaultText(file, field, why));
+    }
     bool faultsToStderr = true;  // each new fault is also written to stderr
     // False: scenes are built and awake but nothing starts (a tool that reads scenes as the game does).
     bool startComponents = true;
@@ -147,7 +152,7 @@ class World {
     // The topmost button under a world point, for pointer presses.
     Button* HitButton(Vec2 world) const;
 
-    // Called for every component class registered; used by the scene loader.
+    // The file of the scene on screen ("" before the first), which faults name.
     std::string currentSceneFile() const { return sceneIndex_ >= 0 ? sceneFiles_[sceneIndex_] : ""; }
 
     // For the scene loader: new objects get their serials and wait for their Start; a call whose fault is

@@ -39,7 +39,7 @@ void World::Boot() {
 
 void World::LoadScene(int index) {
     if (index < 0 || index >= sceneCount()) {
-        ReportFault("scenes/scenes.json: no scene " + std::to_string(index));
+        ReportFault("scenes/scenes.json", "", "no scene " + std::to_string(index));
         return;
     }
     pendingScene_ = index;
@@ -48,7 +48,7 @@ void World::LoadScene(int index) {
 bool World::LoadSceneNow(int index, const std::string* text) {
     MakeCurrent();
     if (index < 0 || index >= sceneCount()) {
-        ReportFault("scenes/scenes.json: no scene " + std::to_string(index));
+        ReportFault("scenes/scenes.json", "", "no scene " + std::to_string(index));
         return false;
     }
     const std::string& file = sceneFiles_[index];
@@ -126,14 +126,14 @@ void World::ShowScene(int index, const nlohmann::json& scene) {
         if (ok)
             background_ = Color{c[0], c[1], c[2], 255};
         else
-            ReportFault(file + ": background: three whole numbers from 0 to 255 are needed, " + Got(*bg));
+            ReportFault(file, "background", "three whole numbers from 0 to 255 are needed, " + Got(*bg));
     }
     backgroundImage_ = nullptr;
     if (auto bi = scene.find("backgroundImage"); bi != scene.end() && !bi->is_null()) {
         if (!bi->is_string())
-            ReportFault(file + ": backgroundImage: a picture path is needed, " + Got(*bi));
+            ReportFault(file, "backgroundImage", "a picture path is needed, " + Got(*bi));
         else if (auto problem = ContentPathProblem(bi->get_ref<const std::string&>()))
-            ReportFault(file + ": backgroundImage: " + *problem);
+            ReportFault(file, "backgroundImage", *problem);
         else
             backgroundImage_ = assets.GetSprite(bi->get<std::string>());
     }
@@ -144,7 +144,7 @@ void World::ShowScene(int index, const nlohmann::json& scene) {
             bool found = false;
             ForEachComponent(
                 [&](Component& c) { found |= name == c.ClassName() && !c.object()->PendingDestroy(); });
-            if (!found) ReportFault(file + ": " + name + ": the start scene has no " + name);
+            if (!found) ReportFault(file, name, "the start scene has no " + name);
         }
     if (onSceneBuilt) CallSafely(file.c_str(), [&] { onSceneBuilt(*this, index); });
     RunStarts(true);

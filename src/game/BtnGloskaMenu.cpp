@@ -14,12 +14,10 @@ void BtnGloskaMenu::Register() {
 void BtnGloskaMenu::Start() {
     gameManager = FindGameManager(world());
     auto* btn = Get<eng::Button>();
-    if (!btn)
-        throw eng::ContentFault(world().currentSceneFile(), object()->Path() + ".BtnGloskaMenu", "no button");
+    if (!btn) throw eng::ContentFault(world().currentSceneFile(), Place(), "no button");
     // Refused as the scene starts, as the check refuses it, not when a child taps it.
     if (numberGloski < 0 || numberGloski >= kGloskaCount)
-        throw eng::ContentFault(world().currentSceneFile(), object()->Path() + ".BtnGloskaMenu.numberGloski",
-                                NoPhoneme(numberGloski));
+        throw eng::ContentFault(world().currentSceneFile(), Place("numberGloski"), NoPhoneme(numberGloski));
     btn->interactable = true;
     GameManager* gm = gameManager;
     int n = numberGloski;

@@ -15,15 +15,12 @@ void DraggableSpot::Register() {
 void DraggableSpot::Start() {
     filledCalls_.clear();
     if (!onFilled.is_array()) {
-        world().ReportFault(eng::ContentFault(world().currentSceneFile(), object()->Path() + ".onFilled",
-                                              "a list of operations is needed")
-                                .what());
+        world().ReportFault(world().currentSceneFile(), Place("onFilled"), "a list of operations is needed");
         return;
     }
-    std::string where = world().currentSceneFile() + ": " + object()->Path() + ".onFilled";
     for (const nlohmann::json& bind : onFilled)
         if (auto call = eng::SceneLoader::Bind(
-                world(), object(), bind, where,
+                world(), object(), bind, world().currentSceneFile(), Place("onFilled"),
                 [this](const std::string& name) { return world().FindByNameOrPath(name); }))
             filledCalls_.push_back(std::move(call));
 }

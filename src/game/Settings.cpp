@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "Fault.h"
 #include "Platform.h"
 #include "VoiceRecording.h"
 
@@ -75,7 +76,8 @@ Settings Settings::Load(const std::filesystem::path& file, std::string& fault) {
         std::error_code ec;
         const std::string aside = file.string() + ".broken";
         std::filesystem::rename(file, aside, ec);
-        fault = file.string() + ": " + why + "; set aside as " + aside + ", the defaults are used";
+        fault =
+            eng::FaultText(file.string(), "", why + "; set aside as " + aside + ", the defaults are used");
         return s;
     }
     s.volume = j.value("volume", s.volume);

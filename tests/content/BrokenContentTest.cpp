@@ -332,7 +332,7 @@ const Case kCases[] = {
          c.Edit("scenes/main_menu.json",
                 [](json& s) { Named(s, "btnGloska1")["components"][0]["fields"]["numberGloski"] = 13; });
      },
-     "scenes/main_menu.json: *btnGloska1.BtnGloskaMenu.numberGloski: no phoneme 13; phonemes are numbered 0 "
+     "scenes/main_menu.json: *btnGloska1/BtnGloskaMenu.numberGloski: no phoneme 13; phonemes are numbered 0 "
      "to "
      "12"},
     {"phoneme_button_of_int_min",
@@ -341,7 +341,7 @@ const Case kCases[] = {
              Named(s, "btnGloska1")["components"][0]["fields"]["numberGloski"] = -2147483648LL;
          });
      },
-     "scenes/main_menu.json: *btnGloska1.BtnGloskaMenu.numberGloski: no phoneme -2147483648; phonemes are "
+     "scenes/main_menu.json: *btnGloska1/BtnGloskaMenu.numberGloski: no phoneme -2147483648; phonemes are "
      "numbered 0 to 12"},
     {"short_clip_list",
      [](const BrokenCopy& c) {

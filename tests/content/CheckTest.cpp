@@ -103,20 +103,20 @@ const Breakage kBreakages[] = {
          EditJson(d, "scenes/games.json",
                   [](json& j) { j["objects"][1]["components"][4]["fields"]["zwroty_4"] = json::array(); });
      },
-     "scenes/games.json: Managers.ZwrotyManager.zwroty_4: no records, at least one needed"},
+     "scenes/games.json: Managers/ZwrotyManager.zwroty_4: no records, at least one needed"},
     {"zwroty_scene_with_three_pieces",
      [](const fs::path& d) {
          EditJson(d, "scenes/games.json", [](json& j) {
              j["objects"][1]["components"][4]["fields"]["Drag"] = {"Canvas/p0", "Canvas/p1", "Canvas/p2"};
          });
      },
-     "scenes/games.json: Managers.ZwrotyManager.Drag: 3 pieces, at least 4 needed"},
+     "scenes/games.json: Managers/ZwrotyManager.Drag: 3 pieces, at least 4 needed"},
     {"zwroty_scene_without_its_second_spot",
      [](const fs::path& d) {
          EditJson(d, "scenes/games.json",
                   [](json& j) { j["objects"][1]["components"][4]["fields"].erase("spot2"); });
      },
-     "scenes/games.json: Managers.ZwrotyManager.spot2: not set; a drop spot object"},
+     "scenes/games.json: Managers/ZwrotyManager.spot2: not set; a drop spot object"},
     {"sylaby_with_one_answer_picture",
      [](const fs::path& d) {
          EditJson(d, "packs/p/Sylaby.json", [](json& j) { j["sylabyImageYesNo"].erase(1); });
@@ -175,7 +175,7 @@ const Breakage kBreakages[] = {
          EditJson(d, "scenes/games.json",
                   [](json& j) { j["objects"][1]["components"][2]["fields"]["btnImg"][2] = "Canvas/ans9"; });
      },
-     "scenes/games.json: Managers.SylabyManager.btnImg[2]: no object named \"Canvas/ans9\" in the scene"},
+     "scenes/games.json: Managers/SylabyManager.btnImg[2]: no object named \"Canvas/ans9\" in the scene"},
     {"slowa_with_more_records_than_btnMenu",
      [](const fs::path& d) {
          EditJson(d, "packs/p/slowa.json", [](json& j) { j.push_back("packs/p/Slowa_2.json"); });
@@ -200,7 +200,7 @@ const Breakage kBreakages[] = {
          EditJson(d, "scenes/games.json",
                   [](json& j) { j["objects"][1]["components"][1]["fields"]["maxButtonsCount"] = "12"; });
      },
-     "scenes/games.json: Managers.SlowaManager.maxButtonsCount: expected a whole number from 0"},
+     "scenes/games.json: Managers/SlowaManager.maxButtonsCount: expected a whole number from 0"},
     {"slowa_menu_with_31_pictures",
      [](const fs::path& d) {
          EditJson(d, "scenes/games.json", [](json& j) {
@@ -208,7 +208,7 @@ const Breakage kBreakages[] = {
                  json(std::vector<std::string>(31, "ui/button.png"));
          });
      },
-     "scenes/games.json: Managers.SlowaManager.imgBtnMenu: 31 pictures, at least 32 needed"},
+     "scenes/games.json: Managers/SlowaManager.imgBtnMenu: 31 pictures, at least 32 needed"},
     {"slowa_with_no_records",
      [](const fs::path& d) { test::WriteJson(d, "packs/p/slowa.json", json::array()); },
      "packs/p/slowa.json: no records, at least one needed"},
@@ -227,7 +227,7 @@ const Breakage kBreakages[] = {
          EditJson(d, "scenes/games.json",
                   [](json& j) { j["objects"][1]["components"][3]["fields"].erase("zdania_5"); });
      },
-     "scenes/games.json: Managers.ZdaniaManager.zdania_5: not set"},
+     "scenes/games.json: Managers/ZdaniaManager.zdania_5: not set"},
     {"record_of_another_kind",
      [](const fs::path& d) {
          EditJson(d, "scenes/games.json", [](json& j) {
@@ -247,7 +247,7 @@ const Breakage kBreakages[] = {
          EditJson(d, "scenes/games.json",
                   [](json& j) { j["objects"][1]["components"][1]["fields"]["slowaClip"] = "snd/none.wav"; });
      },
-     "scenes/games.json: Managers.SlowaManager.slowaClip: snd/none.wav: no such file"},
+     "scenes/games.json: Managers/SlowaManager.slowaClip: snd/none.wav: no such file"},
     {"zdania_tiles_that_overlap", [](const fs::path& d) { WithSentenceTiles(d, 0.5f); },
      "packs/p/Zdania.json: xPozChange2: tile 2 overlaps tile 1 (centres 1 apart, 600 needed)"},
     {"zdania_tile_past_the_screen_edge", [](const fs::path& d) { WithSentenceTiles(d, 1700); },

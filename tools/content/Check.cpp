@@ -112,7 +112,7 @@ void Checker::Add(bool warning, const std::string& text) {
 }
 
 std::string Checker::Line(const std::string& file, const std::string& field, const std::string& why) {
-    return file + (field.empty() ? "" : ": " + field) + ": " + why;
+    return eng::FaultText(file, field, why);
 }
 
 void Checker::Fault(const std::string& file, const std::string& field, const std::string& why) {

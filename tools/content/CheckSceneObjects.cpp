@@ -137,7 +137,7 @@ void Checker::CheckComponent(const json& component, const std::string& file, con
         Fault(file, where, "expected a component with a \"type\"");
         return;
     }
-    const std::string label = path + "." + type->get<std::string>();
+    const std::string label = eng::ComponentPlace(path, type->get<std::string>());
     const json* fields = Member(component, "fields");
     if (fields && !fields->is_object()) {
         Fault(file, label + ".fields", "expected an object, " + Got(*fields));

@@ -3,6 +3,7 @@
 // read them and named as the game asks for them.
 #include <Codecs.h>
 #include <ContentFile.h>
+#include <Fault.h>
 
 #include <stdlib.h>
 
@@ -87,10 +88,10 @@ std::string Lower(std::string s) {
 void CheckAuthored(const fs::path& root, const gen::WordLists& lists, CheckReport& report) {
     const Expected expected = ExpectedNames(lists);
     auto fault = [&](const std::string& rel, const std::string& why) {
-        report.messages.push_back({false, rel + ": " + why});
+        report.messages.push_back({false, eng::FaultText(rel, "", why)});
     };
     auto warn = [&](const std::string& rel, const std::string& why) {
-        report.messages.push_back({true, rel + ": " + why});
+        report.messages.push_back({true, eng::FaultText(rel, "", why)});
     };
     std::vector<fs::path> files;
     for (const char* top : {"img", "snd"}) {

@@ -84,7 +84,7 @@ void SlowaManager::Register() {
 }
 
 void SlowaManager::Fault(const std::string& field, const std::string& why) {
-    world().ReportFault(eng::ContentFault(world().currentSceneFile(), "SlowaManager." + field, why).what());
+    world().ReportFault(world().currentSceneFile(), "SlowaManager." + field, why);
 }
 
 void SlowaManager::Start() {
@@ -230,10 +230,9 @@ void SlowaManager::SetButtonsSlowa(eng::Object* btnPrefabParent) {
     const int words = slowa->GetSlowaCount();
     buttonsCount = words;
     if (maxButtonsCount > 0 && words > maxButtonsCount) {
-        world().ReportFault(eng::ContentFault(slowa->file(), "slowaImage",
-                                              std::to_string(words) + " pictures, a board holds " +
-                                                  std::to_string(maxButtonsCount) + "; as many are drawn")
-                                .what());
+        world().ReportFault(slowa->file(), "slowaImage",
+                            std::to_string(words) + " pictures, a board holds " +
+                                std::to_string(maxButtonsCount) + "; as many are drawn");
         buttonsCount = maxButtonsCount;
     }
     for (int i = 0; i < words; ++i) buttons.push_back(i);

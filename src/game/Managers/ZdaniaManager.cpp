@@ -58,8 +58,7 @@ void ZdaniaManager::Start() {
                                                    {"imgTxt", imgTxt.Set()},
                                                    {"panelZdania", panelZdania.Set()}};
     for (const auto& [name, set] : needed)
-        if (!set)
-            world().ReportFault(eng::ContentFault(world().currentSceneFile(), Field(name), "not set").what());
+        if (!set) world().ReportFault(world().currentSceneFile(), Field(name), "not set");
 
     Prologue();
     taskNr = 0;

@@ -39,7 +39,7 @@ void ZwrotyManager::SelectZwrotyByGloska(int gloska) {
 }
 
 void ZwrotyManager::Fault(const std::string& file, const std::string& field, const std::string& why) {
-    world().ReportFault(eng::ContentFault(file, field, why).what());
+    world().ReportFault(file, field, why);
 }
 
 void ZwrotyManager::Start() {

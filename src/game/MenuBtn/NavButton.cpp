@@ -9,9 +9,7 @@ namespace brumelka {
 void NavButton::Start() {
     gameManager = FindGameManager(world());
     auto* btn = Get<eng::Button>();
-    if (!btn)
-        throw eng::ContentFault(world().currentSceneFile(), object()->Path() + "." + ClassName(),
-                                "no button");
+    if (!btn) throw eng::ContentFault(world().currentSceneFile(), Place(), "no button");
     GameManager* gm = gameManager;
     int scene = TargetScene();
     btn->AddListener([gm, scene] { gm->LoadScene(scene); });
