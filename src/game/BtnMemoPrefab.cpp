@@ -1,8 +1,5 @@
 #include "BtnMemoPrefab.h"
-#include "ContentRecords/Gloski.h"
 
-#include "Managers/GameManager.h"
-#include "Managers/MemoManager.h"
 #include "Reflect.h"
 #include "TileFlip.h"
 
@@ -11,16 +8,7 @@ namespace brumelka {
 void BtnMemoPrefab::Register() {
     eng::ClassDef<BtnMemoPrefab>()
         .field("memo_kafelek", &BtnMemoPrefab::memo_kafelek)
-        .method("BtnClick", &BtnMemoPrefab::BtnClick)
-        .sceneEnded(&BtnMemoPrefab::ClearAttempt);
-}
-
-void BtnMemoPrefab::ClearAttempt() {
-    FirstSpriteClicked = nullptr;
-    SecondSpriteClicked = nullptr;
-    FirstClickBtn = nullptr;
-    SecondClickBtn = nullptr;
-    match = false;
+        .method("BtnClick", &BtnMemoPrefab::BtnClick);
 }
 
 eng::Image& BtnMemoPrefab::ImageOf(eng::Button* b) {
@@ -34,58 +22,26 @@ void BtnMemoPrefab::Awake() {
 }
 
 void BtnMemoPrefab::Start() {
-    gameManager = FindGameManager(world());
-    memoManager = world().FindObjectOfType<MemoManager>();
     btn = Get<eng::Button>();
-    if (!memoManager || !btn)
-        throw eng::ContentFault(world().currentSceneFile(), object()->Path() + ".BtnMemoPrefab",
-                                "a tile needs its button and the board controller");
+    if (!btn) throw eng::ContentFault(world().currentSceneFile(), Place(), "a tile needs its button");
 }
 
 void BtnMemoPrefab::Update(float) {
-    if (btn && memoManager) btn->interactable = !memoManager->timePause;
+    if (btn) btn->interactable = !paused;
 }
 
 void BtnMemoPrefab::BtnClick() {
-    if (!btn || !memoManager || memoManager->boardLost) return;
-    if (!memoManager->gamePlay) memoManager->gamePlay = true;
-    if (match) {
-        FirstClickBtn = nullptr;
-        SecondClickBtn = nullptr;
-        match = false;
-    }
-    if (!FirstClickBtn) {
-        btn->enabled = false;
-        StartCoroutine(WaitPleace(0.0001f, 1, btn));
-        FirstSpriteClicked = memo_ikona;
-        FirstClickBtn = btn;
-        return;
-    }
-    if (!SecondClickBtn) {
-        btn->enabled = false;
-        StartCoroutine(WaitPleace(0.0001f, 1, btn));
-        SecondSpriteClicked = memo_ikona;
-        SecondClickBtn = btn;
-        if (FirstSpriteClicked == SecondSpriteClicked) {
-            gameManager->PlaySound(sound::Match);
-            if (memoManager) memoManager->Cheer();
-            FirstClickBtn->enabled = false;
-            SecondClickBtn->enabled = false;
-            SecondClickBtn = nullptr;
-            FirstClickBtn = nullptr;
-            match = false;
-            memoManager->machPair += 1;
-            SetPuzzleMatchTxt();
-        } else {
-            match = true;
-            for (eng::Button* b : {FirstClickBtn.get(), SecondClickBtn.get()})
-                StartCoroutine(WaitAndReturn(0.0001f, 1, b), {b->Life()});
-        }
-    }
+    if (btn) clicked.Raise(*this);
 }
 
-void BtnMemoPrefab::SetPuzzleMatchTxt() {
-    memoManager->SetPuzzleMatchTxt(memoManager->machPair);
+void BtnMemoPrefab::Open() {
+    if (!btn) return;
+    btn->enabled = false;
+    StartCoroutine(WaitPleace(0.0001f, 1, btn));
+}
+
+void BtnMemoPrefab::TurnBackLater() {
+    if (btn) StartCoroutine(WaitAndReturn(0.0001f, 1, btn), {btn->Life()});
 }
 
 eng::Task BtnMemoPrefab::WaitPleace(float duration, float size, eng::Button* button) {
@@ -101,14 +57,13 @@ eng::Task BtnMemoPrefab::WaitPleace(float duration, float size, eng::Button* but
 }
 
 eng::Task BtnMemoPrefab::WaitAndReturn(float duration, float size, eng::Button* button) {
-    // Started bound to `button`: should that tile go first, this ends with it.
+    // Started bound to `button`: should the tile go first, this ends with it.
     co_await eng::Wait{1};
     eng::Sprite back = memo_kafelek;
     eng::Task flip = TileFlip(
         button->object(), [button, back] { ImageOf(button).sprite = back; }, FlipAxes{true}, duration, size);
     co_await flip;
-    // A given-up board stays locked until the next one is dealt.
-    if (!memoManager->boardLost) button->enabled = true;
+    turnedBack.Raise(*this);
 }
 
 }  // namespace brumelka

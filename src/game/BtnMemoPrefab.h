@@ -1,5 +1,6 @@
 #pragma once
 #include "Assets.h"
+#include "Event.h"
 #include "Object.h"
 #include "Ref.h"
 #include "Task.h"
@@ -7,10 +8,8 @@
 
 namespace brumelka {
 
-class GameManager;
-class MemoManager;
-
-// One memory tile. The attempt in progress (which tiles are open, what they show) is shared by every tile.
+// One memory tile: it shows its back or its picture and turns between them. What a tap means (which tiles
+// are open, whether they match) is its board's: the tile raises the tap and turns as it is told.
 class BtnMemoPrefab : public eng::Component {
   public:
     ENG_CLASS_NAME(BtnMemoPrefab)
@@ -21,23 +20,24 @@ class BtnMemoPrefab : public eng::Component {
 
     eng::Sprite memo_kafelek;
     eng::Sprite memo_ikona;
-    static inline eng::Sprite FirstSpriteClicked;
-    static inline eng::Sprite SecondSpriteClicked;
-    static inline eng::Ref<eng::Button> FirstClickBtn;
-    static inline eng::Ref<eng::Button> SecondClickBtn;
-    static inline bool match = false;
     eng::Ref<eng::Button> btn;
-    eng::Ref<GameManager> gameManager;
-    eng::Ref<MemoManager> memoManager;
+    // Set by the board while its clock is paused: the tile takes no tap.
+    bool paused = false;
+
+    // Tapped, while it takes taps.
+    eng::Event<BtnMemoPrefab&> clicked;
+    // Face down again after TurnBackLater; the board says whether it takes taps again.
+    eng::Event<BtnMemoPrefab&> turnedBack;
 
     void BtnClick();
-    eng::Task WaitPleace(float duration, float size, eng::Button* button);
-    eng::Task WaitAndReturn(float duration, float size, eng::Button* button);
-    void SetPuzzleMatchTxt();
-    // Board set-up and scene end: no tile open, no wrong pair turning back.
-    static void ClearAttempt();
+    // Locked and turned face up.
+    void Open();
+    // Turned face down again a second from now (a wrong pair), still locked until turnedBack is handled.
+    void TurnBackLater();
 
   private:
+    eng::Task WaitPleace(float duration, float size, eng::Button* button);
+    eng::Task WaitAndReturn(float duration, float size, eng::Button* button);
     static eng::Image& ImageOf(eng::Button* b);
 };
 

@@ -1,6 +1,5 @@
 #include "BtnSlowoPrefab.h"
 
-#include "Managers/GameManager.h"
 #include "Reflect.h"
 #include "TileFlip.h"
 
@@ -15,18 +14,13 @@ void BtnSlowoPrefab::Register() {
 eng::Image* BtnSlowoPrefab::Face() const {
     eng::Image* img = btn ? btn->image() : nullptr;
     if (!img)
-        throw eng::ContentFault(world().currentSceneFile(), object()->Path() + ".BtnSlowoPrefab",
-                                "a tile needs a button with a picture");
+        throw eng::ContentFault(world().currentSceneFile(), Place(), "a tile needs a button with a picture");
     return img;
 }
 
 void BtnSlowoPrefab::Awake() {
     btn = Get<eng::Button>();
     if (btn && btn->image()) btn->image()->sprite = imgKafelek;
-}
-
-void BtnSlowoPrefab::Start() {
-    gameManager = FindGameManager(world());
 }
 
 bool BtnSlowoPrefab::FaceDown() const {
@@ -38,7 +32,7 @@ void BtnSlowoPrefab::BtnClick() {
 }
 
 eng::Task BtnSlowoPrefab::WaitPleace(float duration, float size) {
-    if (FaceDown() && gameManager) gameManager->PlaySelectedClip(selectedClip);
+    if (FaceDown()) opened.Raise(*this);
     return TileFlip(
         object(),
         [this] {

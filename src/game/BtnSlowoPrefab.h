@@ -1,13 +1,12 @@
 #pragma once
 #include "Assets.h"
+#include "Event.h"
 #include "Object.h"
 #include "Ref.h"
 #include "Task.h"
 #include "Widgets.h"
 
 namespace brumelka {
-
-class GameManager;
 
 // One word tile: face down it shows the tile back; a tap plays the word and turns it to the word's picture,
 // a tap on a face-up tile turns it back without a sound. Never locked: a tap during a flip starts another.
@@ -16,13 +15,13 @@ class BtnSlowoPrefab : public eng::Component {
     ENG_CLASS_NAME(BtnSlowoPrefab)
     static void Register();
     void Awake() override;
-    void Start() override;
 
     eng::Sprite imgKafelek;
     eng::Sprite imgBtn;
     eng::Ref<eng::Button> btn;
     eng::Clip selectedClip;
-    eng::Ref<GameManager> gameManager;
+    // Tapped face down: its board says the word (selectedClip), before the tile turns.
+    eng::Event<BtnSlowoPrefab&> opened;
 
     void BtnClick();
     // The flip: the word first when the tile is face down, then the squash with the face swapped midway.

@@ -1,7 +1,9 @@
 #pragma once
 #include <string>
 
+#include "Assets.h"
 #include "Collider.h"
+#include "Event.h"
 #include "Math.h"
 #include "Object.h"
 #include "Ref.h"
@@ -12,13 +14,10 @@ struct Camera;
 
 namespace brumelka {
 
-class GameManager;
-class ZwrotyManager;
-
-// A piece of the phrases board: follows the pointer while dragged, glides home whenever it is not, and at the
-// moment the point the child holds it by (its centre) comes over an empty drop spot decides whether it
-// belongs there; its own collider touching a spot on the way decides nothing. The dragged piece, the first
-// answer placed and the count of placed answers are shared by all pieces.
+// A piece of the phrases board: follows the pointer while dragged, glides home whenever it is not, and holds
+// still while the board it stands on pops in. Where it may go is its board's to judge: while dragged it
+// raises the point the child holds it by (its centre), and the board places it on a spot or refuses it.
+// Only one piece at a time follows the pointer.
 class Draggable : public eng::Component {
   public:
     ENG_CLASS_NAME(Draggable)
@@ -39,17 +38,23 @@ class Draggable : public eng::Component {
     // Home, in world coordinates: where the piece stands on its board as designed, followed when the board
     // is laid out anew for another window.
     eng::Vec3 startPosition;
-    eng::Ref<ZwrotyManager> zwrotyManager;
-    eng::Ref<GameManager> gameManager;
 
-    // Shared by every piece for the whole run; the scene start of the pieces and of the board, and every
-    // board layout, set them back.
-    static inline int matchDragObj = 0;
-    static inline bool machOne = false;
+    // The piece that follows the pointer ("null": none), shared by every piece; the scene start of the
+    // pieces sets it back.
     static inline std::string nowDragObj = "null";
 
-    // Home, unlocked, in play colour; both spots emptied.
+    // Each frame it is dragged: the point it is held by, in world coordinates.
+    eng::Event<Draggable&, eng::Vec2> draggedTo;
+    // Let go away from home (it glides back).
+    eng::Event<Draggable&> letGo;
+
+    // Home, unlocked, in play colour.
     void SetStartSettings();
+    // Placed on `spot` for good: it stands there, takes no more drags and gives up its picture to the spot
+    // (returned).
+    eng::Sprite PlaceOn(eng::Object* spot);
+    // Not this spot: it glides home from here, and stays out of reach until the finger lifts.
+    void Refuse();
 
   private:
     bool AtHome() const;
@@ -57,17 +62,12 @@ class Draggable : public eng::Component {
     eng::Vec3 Home() const;
     void PutHome();
     eng::Vec3 homeLocal_;
-    // Decides on the spot under the centre, if any, empty and live.
-    void JudgeAt(eng::Vec2 centre);
-    void Judge(eng::Object* spotObject);
     void GlideHome(float dt);
     bool gliding_ = false;
     eng::Vec3 glideFrom_;
     float glideTime_ = 0;
-    void Reject();
-    void Accept(eng::Object* spot);
     // Drawn over the other pieces while it is dragged.
-    void Raise();
+    void DrawOnTop();
 };
 
 }  // namespace brumelka

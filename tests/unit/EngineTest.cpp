@@ -7,6 +7,7 @@
 #include <set>
 
 #include "Collider.h"
+#include "Event.h"
 #include "Reflect.h"
 #include "TestSupport.h"
 
@@ -27,6 +28,10 @@ class Probe : public eng::Component {
         if (logUpdates) g_events.push_back("update " + tag);
     }
     void Clicked() { g_events.push_back("click " + tag); }
+    eng::Event<Probe&, int> raised;
+    void Heard(Probe& from, int n) {
+        g_events.push_back("heard " + tag + " " + from.tag + " " + std::to_string(n));
+    }
 
     eng::Task WaitThenMark(double seconds, uint64_t* endFrame) {
         co_await eng::Wait{seconds};
@@ -168,6 +173,25 @@ TEST_F(EngineTest, AGoneTargetEndsItsSequenceAndEmptiesTheFieldThatPointedAtIt) 
     EXPECT_FALSE(c.Running());
     EXPECT_EQ(world->runningSequences(), 0u);
     EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "nudged b"), 0);
+}
+
+// Events go up: raised, the one handler runs at once; a new handler takes the place of the old, and once the
+// listener is gone the event reaches nobody (under the sanitizers, not a freed object either).
+TEST_F(EngineTest, AnEventReachesItsOneLiveHandlerAtOnce) {
+    Boot();
+    Probe& a = probe("a");
+    a.raised.Raise(a, 0);
+    a.raised.Handle(&probe("b"), &Probe::Heard);
+    a.raised.Raise(a, 1);
+    a.raised.Handle(&a, &Probe::Heard);
+    a.raised.Raise(a, 2);
+    a.raised.Handle(&probe("b"), &Probe::Heard);
+    world->Destroy(world->FindByNameOrPath("b"));
+    driver->Frames(2);
+    g_events.erase(std::remove(g_events.begin(), g_events.end(), "end b"), g_events.end());
+    a.raised.Raise(a, 3);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"awake a", "awake b", "start b", "start a", "heard b a 1",
+                                                  "heard a a 2"}));
 }
 
 TEST_F(EngineTest, ASequenceAwaitsAnotherAndAConditionAndCanBeStopped) {

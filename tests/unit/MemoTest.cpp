@@ -136,8 +136,8 @@ TEST_F(Memo, WrongPairTurnsBackAfterASecondWhileAThirdTileOpens) {
     EXPECT_FALSE(Tappable(a));
     // A third tile opens at once as the first of a new attempt, while the wrong pair waits.
     g.Tap(c);
-    EXPECT_EQ(BtnMemoPrefab::FirstClickBtn, c->Get<eng::Button>());
-    EXPECT_FALSE(BtnMemoPrefab::match);
+    EXPECT_EQ(memo().FirstOpen(), c->Get<BtnMemoPrefab>());
+    EXPECT_FALSE(memo().WrongPairShown());
     while (g.world.frame() < second + 60) {
         EXPECT_FALSE(FaceDown(a)) << "turned back before its second, frame " << g.world.frame() - second;
         g.driver.Frames(1);

@@ -278,7 +278,7 @@ TEST_F(Zwroty, RandomDragsNeverBreakTheBoard) {
         if (!SpotEmpty(2)) {
             EXPECT_FALSE(SpotEmpty(1)) << "the second spot filled before the first";
         }
-        EXPECT_TRUE(Draggable::matchDragObj == 0 || Draggable::matchDragObj == 1);
+        EXPECT_TRUE(z().Placed() == 0 || z().Placed() == 1);
         // Let go, every piece not on a spot has glided home once the board stands still.
         if (g.world.input.held()) g.driver.Release();
         GlideHome();
@@ -313,9 +313,7 @@ TEST_F(Zwroty, TheFirstAnswerCarriedClearOfTheOtherSpotIsNeverRefused) {
                 z().BtnLeftClick();
             g.driver.Seconds(1.5);
         }
-        for (Draggable* d : Pieces()) d->SetStartSettings();
-        Draggable::matchDragObj = 0;
-        Draggable::machOne = false;
+        z().ResetPieces();
         Draggable& one = Piece("1");
         const eng::Vec2 home = At(one), spot = At(Spot(1)), other = At(Spot(2));
         const float clear = 150 * Spot(2).WorldScale().x + 10;

@@ -152,8 +152,8 @@ class Zwroty : public ::testing::Test {
         EXPECT_GE(std::stoi(names[2]), 3);
         EXPECT_TRUE(SpotEmpty(1));
         EXPECT_TRUE(SpotEmpty(2));
-        EXPECT_EQ(Draggable::matchDragObj, 0);
-        EXPECT_FALSE(Draggable::machOne);
+        EXPECT_EQ(z().Placed(), 0);
+        EXPECT_FALSE(z().FirstPlaced());
     }
 
     test::GameRun g;

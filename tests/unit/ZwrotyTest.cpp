@@ -64,8 +64,8 @@ TEST_F(Zwroty, OnAFreshBoardOnlyTheFirstAnswerOnTheFirstSpotStays) {
     EXPECT_TRUE(Same(ImageOf(Spot(1)).color, kShown));
     EXPECT_FALSE(Spot(1).Get<eng::Collider>()->isTrigger);
     EXPECT_TRUE(SpotEmpty(2));
-    EXPECT_EQ(Draggable::matchDragObj, 1);
-    EXPECT_TRUE(Draggable::machOne);
+    EXPECT_EQ(z().Placed(), 1);
+    EXPECT_TRUE(z().FirstPlaced());
     EXPECT_EQ(Matches(), 0);
     EXPECT_FALSE(g.Shown("txtBrawo"));
     // A decoy let go on the filled spot goes home too: the spot is no longer a trigger, and it is no home.
@@ -85,8 +85,8 @@ TEST_F(Zwroty, TheSecondAnswerAfterTheFirstFinishesTheBoardAndTheNextOneFollowsB
     EXPECT_TRUE(Piece("2").onPosicion);
     EXPECT_EQ(ImageOf(Spot(2)).sprite, Board().GetDragSprite(1));
     EXPECT_EQ(Matches(), 1);
-    EXPECT_EQ(Draggable::matchDragObj, 0);
-    EXPECT_FALSE(Draggable::machOne);
+    EXPECT_EQ(z().Placed(), 0);
+    EXPECT_FALSE(z().FirstPlaced());
     // "Brawo!" for a second; the arrows wait with the board.
     EXPECT_TRUE(g.Shown("txtBrawo"));
     EXPECT_FALSE(z().btnRight->interactable);

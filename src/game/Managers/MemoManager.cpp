@@ -47,7 +47,7 @@ void MemoManager::Start() {
     Prologue();
     timeStart = 0;
     if (txtTime) txtTime->object()->SetActive(false);
-    timePause = false;
+    SetPaused(false);
     if (txtPause) txtPause->object()->SetActive(false);
     ShowBoardSizes();
     SetPanel(0);
@@ -104,7 +104,7 @@ void MemoManager::SetPanel(int number) {
     WriteClock();
     if (txtBrawo) txtBrawo->object()->SetActive(false);
     // A new board is meant to be played: it ends a pause, which would otherwise lock its tiles for good.
-    timePause = false;
+    SetPaused(false);
     if (txtPause) txtPause->object()->SetActive(false);
     currentPanel = number;
     for (size_t i = 0; i < panels.size() && i < 4; ++i)
@@ -123,7 +123,9 @@ void MemoManager::CreateMemoPanel(int panelNumber, int elements) {
     respawnsBtnPrefab.clear();
     ikons.clear();
     choseIkons.clear();
-    BtnMemoPrefab::ClearAttempt();
+    first_ = second_ = nullptr;
+    firstFace_ = nullptr;
+    wrongPair_ = false;
     ikons = selectedMemo->DistinctIkons();
     if (elements > 1)
         for (int i : DrawWithoutRepeats(world(), ikons, elements / 2)) {
@@ -139,6 +141,8 @@ void MemoManager::CreateMemoPanel(int panelNumber, int elements) {
                                     "the tile has no BtnMemoPrefab");
         }
         behaviour->memo_ikona = selectedMemo->GetIkon(face);
+        behaviour->clicked.Handle(this, &MemoManager::OnTileClicked);
+        behaviour->turnedBack.Handle(this, &MemoManager::OnTileTurnedBack);
         respawnsBtnPrefab.push_back(tile);
     }
 }
@@ -174,11 +178,54 @@ void MemoManager::TxtTimeOnOff() {
     if (!txtTime) return;
     eng::Object* clock = txtTime->object();
     if (clock->activeSelf() && gamePlay) {
-        timePause = !timePause;
+        SetPaused(!timePause);
         if (txtPause) txtPause->object()->SetActive(timePause);
     } else {
         clock->SetActive(!clock->activeSelf());
     }
+}
+
+void MemoManager::SetPaused(bool paused) {
+    timePause = paused;
+    for (eng::Object* tile : respawnsBtnPrefab)
+        if (auto* t = tile ? tile->Get<BtnMemoPrefab>() : nullptr) t->paused = paused;
+}
+
+void MemoManager::OnTileClicked(BtnMemoPrefab& tile) {
+    if (boardLost) return;
+    gamePlay = true;
+    // A wrong pair still on its way back: this tap begins a new attempt.
+    if (wrongPair_) {
+        first_ = second_ = nullptr;
+        wrongPair_ = false;
+    }
+    if (!first_) {
+        tile.Open();
+        firstFace_ = tile.memo_ikona;
+        first_ = &tile;
+        return;
+    }
+    if (second_) return;
+    tile.Open();
+    second_ = &tile;
+    if (firstFace_ == tile.memo_ikona) {
+        if (gameManager) gameManager->PlaySound(sound::Match);
+        Cheer();
+        for (BtnMemoPrefab* t : {first_.get(), second_.get()})
+            if (t && t->btn) t->btn->enabled = false;
+        first_ = second_ = nullptr;
+        machPair += 1;
+        SetPuzzleMatchTxt(machPair);
+    } else {
+        wrongPair_ = true;
+        for (BtnMemoPrefab* t : {first_.get(), second_.get()})
+            if (t) t->TurnBackLater();
+    }
+}
+
+void MemoManager::OnTileTurnedBack(BtnMemoPrefab& tile) {
+    // A given-up board stays locked until the next one is dealt.
+    if (!boardLost && tile.btn) tile.btn->enabled = true;
 }
 
 void MemoManager::LostGame() {

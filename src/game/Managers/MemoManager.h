@@ -8,6 +8,8 @@
 
 namespace brumelka {
 
+class BtnMemoPrefab;
+
 // The memory game: boards of 8, 16, 24 or 30 face-down tiles, the pair count, the clock and the give-up.
 class MemoManager : public BoardManager {
   public:
@@ -61,6 +63,11 @@ class MemoManager : public BoardManager {
     // The panel and tile count of a board number: 1, 2, 3 the larger boards, anything else the 8-tile one.
     static void BoardSize(int number, int& panel, int& tiles);
 
+    // The attempt in progress: the tile opened first, while its pair is not yet tapped; whether a wrong
+    // pair is on its way back (the next tap begins a new attempt).
+    const BtnMemoPrefab* FirstOpen() const { return first_.get(); }
+    bool WrongPairShown() const { return wrongPair_; }
+
   protected:
     void SelectPackByGloska(int gloska) override { SelectMemoByGloska(gloska); }
     eng::Clip NameClip() const override { return memoClip; }
@@ -73,6 +80,13 @@ class MemoManager : public BoardManager {
     eng::Task waitBrawo();
     eng::Task PanelMemoReScale(int panelNr);
     void WriteClock();
+    // The clock paused or going on, and the tiles locked with it.
+    void SetPaused(bool paused);
+    void OnTileClicked(BtnMemoPrefab& tile);
+    void OnTileTurnedBack(BtnMemoPrefab& tile);
+    eng::Ref<BtnMemoPrefab> first_, second_;
+    eng::Sprite firstFace_;
+    bool wrongPair_ = false;
     eng::Coroutine pendingDeal_;  // the new board after a give-up; a board choice cancels it
 };
 

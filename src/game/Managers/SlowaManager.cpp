@@ -245,6 +245,7 @@ void SlowaManager::SetButtonsSlowa(eng::Object* btnPrefabParent) {
             return Fault("btnPrefab", "the tile has no BtnSlowoPrefab");
         }
         respawnsBtnPrefab.push_back(tile);
+        behaviour->opened.Handle(this, &SlowaManager::OnTileOpened);
         behaviour->imgBtn = slowa->GetSlowaSprite(w);
         behaviour->selectedClip = slowa->GetClip(w);
         // Decoded now, so that a tap never waits for a file.
@@ -265,6 +266,10 @@ void SlowaManager::BtnLeftClick() {
 void SlowaManager::BtnRightClick() {
     gameManager->PlaySound(sound::Click);
     SetPanel(activePanel + 1);
+}
+
+void SlowaManager::OnTileOpened(BtnSlowoPrefab& tile) {
+    if (gameManager) gameManager->PlaySelectedClip(tile.selectedClip);
 }
 
 }  // namespace brumelka

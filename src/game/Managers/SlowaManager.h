@@ -10,6 +10,8 @@
 
 namespace brumelka {
 
+class BtnSlowoPrefab;
+
 // The words game: a board menu with one picture button per board, and up to six boards of face-down word
 // tiles in a fresh random order each time a board shows.
 class SlowaManager : public BoardManager {
@@ -70,6 +72,7 @@ class SlowaManager : public BoardManager {
     void ShowPanels(int shown);
     // Logged once, naming the scene and the field.
     void Fault(const std::string& field, const std::string& why);
+    void OnTileOpened(BtnSlowoPrefab& tile);
 };
 
 }  // namespace brumelka

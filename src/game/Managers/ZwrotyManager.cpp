@@ -1,8 +1,11 @@
 #include "Managers/ZwrotyManager.h"
 
 #include "Draggable.h"
+#include "DraggableSpot.h"
 #include "Managers/GameManager.h"
 #include "TileFlip.h"
+#include "Widgets.h"
+#include "World.h"
 
 namespace brumelka {
 
@@ -12,6 +15,58 @@ const BoardManager::PackTable<ZwrotyManager, ZwrotyManager::Pack> kZwrotyPacks =
     &ZwrotyManager::zwroty_4, &ZwrotyManager::zwroty_5, &ZwrotyManager::zwroty_6,  &ZwrotyManager::zwroty_7,
     &ZwrotyManager::zwroty_8, &ZwrotyManager::zwroty_9, &ZwrotyManager::zwroty_10, &ZwrotyManager::zwroty_11,
     &ZwrotyManager::zwroty_12};
+
+const eng::Color kSpotEmpty{204, 225, 226, 250};
+const eng::Color kSpotFilled{250, 250, 250, 250};
+
+const eng::Color kBadgeFirst{254, 202, 87, 255}, kBadgeDone{92, 184, 92, 255};
+
+// The badge in a spot's corner: "1" on the spot of the first answer while it waits, a star on a spot that
+// holds its answer (which keeps its own colours: done, not disabled), none otherwise. Made once per spot;
+// it blocks no tap.
+enum class Badge { None, First, Done };
+void ShowBadge(eng::World& world, eng::Object* spot, Badge badge) {
+    if (!spot) return;
+    eng::Object* b = nullptr;
+    for (const auto& c : spot->children())
+        if (c->name == "spotBadge") b = c.get();
+    if (!b) {
+        if (badge == Badge::None) return;
+        b = world.CreateObject("spotBadge", spot);
+        b->localPosition = {spot->size.x * 0.4f, spot->size.y * 0.4f, 0};
+        b->size = {150, 150};
+        auto* ring = b->Add<eng::Image>();
+        ring->sprite = world.assets.GetSprite("ui/circle.png");
+        ring->raycastTarget = false;
+        eng::Object* digit = world.CreateObject("spotBadgeText", b);
+        digit->size = {150, 150};
+        auto* t = digit->Add<eng::Text>();
+        t->SetText("1");
+        t->fontSize = 110;
+        t->color = {255, 255, 255, 255};
+        eng::Object* star = world.CreateObject("spotBadgeStar", b);
+        star->size = {100, 100};
+        auto* s = star->Add<eng::Image>();
+        s->sprite = world.assets.GetSprite("ui/icon_star.png");
+        s->color = {255, 255, 255, 255};
+        s->preserveAspect = true;
+        s->raycastTarget = false;
+    }
+    b->SetActive(badge != Badge::None);
+    if (auto* ring = b->Get<eng::Image>()) ring->color = badge == Badge::Done ? kBadgeDone : kBadgeFirst;
+    for (const auto& c : b->children())
+        c->SetActive(c->name == "spotBadgeStar" ? badge == Badge::Done : badge == Badge::First);
+}
+
+void EmptySpot(eng::World& world, eng::Object* spot, bool first) {
+    if (!spot) return;
+    if (auto* img = spot->Get<eng::Image>()) {
+        img->sprite = nullptr;
+        img->color = kSpotEmpty;
+    }
+    if (auto* c = spot->Get<eng::Collider>()) c->SetTrigger(true);
+    ShowBadge(world, spot, first ? Badge::First : Badge::None);
+}
 }  // namespace
 
 void ZwrotyManager::Register() {
@@ -45,7 +100,7 @@ void ZwrotyManager::Fault(const std::string& file, const std::string& field, con
 void ZwrotyManager::Start() {
     Prologue();
     StartSpokenClips();
-    Draggable::matchDragObj = 0;
+    placed_ = 0;
     if (txtBrawo) txtBrawo->object()->SetActive(false);
     taskNr = 0;
     taskCount = static_cast<int>(selectedZwroty.size());
@@ -62,9 +117,11 @@ std::vector<Draggable*> ZwrotyManager::Pieces() {
     std::vector<Draggable*> pieces;
     for (size_t i = 0; i < Drag.size() && static_cast<int>(pieces.size()) < dragObjCount; ++i) {
         Draggable* d = Drag[i] ? Drag[i]->Get<Draggable>() : nullptr;
-        if (d)
+        if (d) {
+            d->draggedTo.Handle(this, &ZwrotyManager::OnPieceDragged);
+            d->letGo.Handle(this, &ZwrotyManager::OnPieceLetGo);
             pieces.push_back(d);
-        else
+        } else
             Fault(world().currentSceneFile(), "ZwrotyManager.Drag[" + std::to_string(i) + "]",
                   "no piece with a Draggable");
     }
@@ -75,8 +132,8 @@ std::vector<Draggable*> ZwrotyManager::Pieces() {
 }
 
 void ZwrotyManager::SetDragabbleObj() {
-    Draggable::machOne = false;
-    Draggable::matchDragObj = 0;
+    firstPlaced_ = false;
+    placed_ = 0;
     ShowArrows(btnLeft ? btnLeft->object() : nullptr, btnRight ? btnRight->object() : nullptr, taskNr,
                taskCount);
     // A new board ends the pop-in of the one before, so that the homes are taken at full size.
@@ -96,10 +153,8 @@ void ZwrotyManager::SetDragabbleObj() {
               taskCount == 0 ? "no boards" : "no record");
         if (imgTxt) imgTxt->sprite = nullptr;
         txtClip = nullptr;
-        for (Draggable* d : pieces) {
-            d->SetStartSettings();
-            d->object()->SetActive(false);
-        }
+        ResetPieces(pieces);
+        for (Draggable* d : pieces) d->object()->SetActive(false);
         popIn_ =
             StartCoroutine(PanelDragDropReScale(), {panelDragDrop ? panelDragDrop->Life() : eng::Life()});
         return;
@@ -124,8 +179,8 @@ void ZwrotyManager::SetDragabbleObj() {
             previous = randomNumber;
             dragObj.push_back(randomNumber);
         }
-        if (i < static_cast<int>(pieces.size())) pieces[i]->SetStartSettings();
     }
+    ResetPieces(pieces);
     // Dealt at random to the pieces; a piece left without a picture is put away.
     std::vector<int> dealt = DrawWithoutRepeats(world(), dragObj, static_cast<int>(pieces.size()));
     for (size_t j = 0; j < pieces.size(); ++j) {
@@ -144,6 +199,79 @@ void ZwrotyManager::SetDragabbleObj() {
     }
     dragObj.clear();
     popIn_ = StartCoroutine(PanelDragDropReScale(), {panelDragDrop ? panelDragDrop->Life() : eng::Life()});
+}
+
+void ZwrotyManager::ResetPieces() {
+    ResetPieces(Pieces());
+}
+
+void ZwrotyManager::ResetPieces(const std::vector<Draggable*>& pieces) {
+    firstPlaced_ = false;
+    placed_ = 0;
+    if (pieces.empty()) return;
+    for (Draggable* d : pieces) d->SetStartSettings();
+    if (spot1) spot1->SetActive(true);
+    EmptySpot(world(), spot1, true);
+    EmptySpot(world(), spot2, false);
+}
+
+void ZwrotyManager::OnPieceDragged(Draggable& piece, eng::Vec2 centre) {
+    for (eng::Object* spot : {spot1.get(), spot2.get()}) {
+        if (!spot || !spot->ActiveInHierarchy()) continue;
+        auto* c = spot->Get<eng::Collider>();
+        // A filled spot is solid (no longer a trigger): it takes nothing more.
+        if (!c || !c->isTrigger || !c->Contains(centre)) continue;
+        Judge(piece, spot);
+        return;
+    }
+}
+
+void ZwrotyManager::OnPieceLetGo(Draggable&) {
+    if (gameManager) gameManager->PlaySound(sound::Click);
+}
+
+void ZwrotyManager::Judge(Draggable& piece, eng::Object* spotObject) {
+    if (piece.onPosicion || !spotObject) return;
+    auto* spot = spotObject->Get<DraggableSpot>();
+    if (!spot) return;
+    // The first answer goes first; the second is taken only once the first is in.
+    const std::string& s = spot->GetName();
+    if (piece.objName == s && piece.objName == "1") firstPlaced_ = true;
+    if (!(piece.objName == s && (piece.objName == "1" || firstPlaced_))) {
+        piece.Refuse();
+        if (gameManager) gameManager->PlaySound(sound::Click);
+        return;
+    }
+    Accept(piece, spotObject);
+    spot->Filled();
+}
+
+void ZwrotyManager::Accept(Draggable& piece, eng::Object* spotObject) {
+    const int grey = piece.objName == "1" ? 0 : 1;
+    const eng::Sprite own = piece.PlaceOn(spotObject);
+    eng::Object* spot = grey == 0 ? spot1.get() : spot2.get();
+    if (spot) {
+        if (auto* img = spot->Get<eng::Image>()) {
+            // The answer keeps its own colours on its spot, with the badge's star: done, not disabled. The
+            // grey picture stands in only for a piece without a picture.
+            const Zwroty* record = CurrentRecord();
+            img->sprite = own ? own
+                          : record && grey < record->GetDragSpriteGreyCount()
+                              ? record->GetDragSpriteGrey(grey)
+                              : nullptr;
+            img->color = kSpotFilled;
+        }
+        if (auto* c = spot->Get<eng::Collider>()) c->SetTrigger(false);
+        ShowBadge(world(), spot, Badge::Done);
+    }
+    if (placed_ != 0) {
+        placed_ = 0;
+        firstPlaced_ = false;
+        if (gameManager) gameManager->PlaySound(sound::Match);
+        Cheer();
+    } else {
+        placed_ = 1;
+    }
 }
 
 eng::Task ZwrotyManager::PanelDragDropReScale() {

@@ -49,6 +49,11 @@ class ZwrotyManager : public BoardManager {
 
     // The record of the board on screen, or null.
     const Zwroty* CurrentRecord() const;
+    // The board as dealt: every piece home and in play, both spots empty, no answer placed.
+    void ResetPieces();
+    // Answers placed on this board since the last pair was completed: 0 or 1.
+    int Placed() const { return placed_; }
+    bool FirstPlaced() const { return firstPlaced_; }
 
   protected:
     void SelectPackByGloska(int gloska) override { SelectZwrotyByGloska(gloska); }
@@ -66,7 +71,16 @@ class ZwrotyManager : public BoardManager {
     eng::Task waitForGO();
     void SetArrowsInteractable(bool on);
     void Fault(const std::string& file, const std::string& field, const std::string& why);
+    void ResetPieces(const std::vector<Draggable*>& pieces);
+    // What the pieces raise: the spot under a dragged piece's centre, if empty and live, judges it.
+    void OnPieceDragged(Draggable& piece, eng::Vec2 centre);
+    void OnPieceLetGo(Draggable& piece);
+    void Judge(Draggable& piece, eng::Object* spot);
+    void Accept(Draggable& piece, eng::Object* spot);
     eng::Coroutine popIn_;
+    int placed_ = 0;
+    // The first answer is in (or was judged right): the second may follow.
+    bool firstPlaced_ = false;
 };
 
 }  // namespace brumelka
