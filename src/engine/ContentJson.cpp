@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "ContentPath.h"
 #include "Fault.h"
 #include "Utf8.h"
 
@@ -195,6 +196,32 @@ std::string Got(const json& value) {
     std::string s = value.dump(-1, ' ', false, json::error_handler_t::replace);
     if (s.size() > 40) s = s.substr(0, 40) + "...";
     return "got " + ValidUtf8(s);
+}
+
+std::string ListSource::At(std::size_t i) const {
+    return field + "[" + std::to_string(i) + "]";
+}
+
+ListSource ReadListSource(const json& value, const std::string& file, const std::string& field,
+                          const std::function<json(const std::string&)>& read) {
+    static const std::string kNeeded = "a list, or the path of a JSON file that holds one, is needed";
+    if (value.is_array()) return {value, file, field};
+    if (value.is_null()) throw ContentFault(file, field, "not set");
+    if (!value.is_string()) throw ContentFault(file, field, kNeeded + ", " + Got(value));
+    const std::string& path = value.get_ref<const std::string&>();
+    if (auto problem = ContentPathProblem(path))
+        throw ContentFault(file, field, "\"" + ValidUtf8(path.substr(0, 200)) + "\": " + *problem);
+    ListSource list{json(), path, ""};
+    try {
+        list.entries = read(path);
+    } catch (const ContentFault& f) {
+        // The file naming the list is at fault where it names one it cannot have.
+        if (f.file() == file) throw;
+        throw ContentFault(file, field, kNeeded + "; " + f.what());
+    }
+    // Several fields may name one list file: what is wrong inside it is said once, of the file.
+    if (!list.entries.is_array()) throw ContentFault(path, "", "a list is needed, " + Got(list.entries));
+    return list;
 }
 
 }  // namespace eng

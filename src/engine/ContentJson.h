@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -33,5 +34,21 @@ std::optional<int> IntegerIn(const nlohmann::json& j, int lo, int hi);
 std::string NeedNumber(double lo, double hi, const nlohmann::json& got);
 // "got a string", "got 1e+300": what a fault says of a value it refuses (short, valid UTF-8).
 std::string Got(const nlohmann::json& value);
+
+// A list field: a JSON array written in place, or the path of a content file that holds one (a pack list).
+// The game's scene reading and the content check both take it from here, so that they refuse the same
+// values in the same words.
+struct ListSource {
+    nlohmann::json entries;  // the array
+    std::string file;        // where it is written: the field's own file, or the list file
+    std::string field;       // its field in `file`; "" in a list file, which holds the array whole
+    // Where entry i is written: "field[i]".
+    std::string At(std::size_t i) const;
+};
+// `value` is field `field` of `file`; `read` reads a list file (throwing ContentFault). Throws
+// ContentFault(file, field, why) for an unset value, one that is neither a list nor a text, an unsafe path
+// and a list file that cannot be read, and ContentFault(list file, "", why) for one that holds no list.
+ListSource ReadListSource(const nlohmann::json& value, const std::string& file, const std::string& field,
+                          const std::function<nlohmann::json(const std::string&)>& read);
 
 }  // namespace eng

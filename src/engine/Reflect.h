@@ -153,34 +153,28 @@ struct FieldIO<std::shared_ptr<const R>, std::void_t<decltype(R::FromJson)>> {
         v = c.world.assets.GetRecord<R>(ContentPathField(j, c, "a record path"));
     }
 };
-// A list is a JSON array, or the path of a JSON file that holds the array (a pack list). An entry that cannot
-// be read is a fault of its own and stays empty, so that the others keep their places.
+// A list is a JSON array, or the path of a JSON file that holds the array (ReadListSource). An entry that
+// cannot be read is a fault of its own, named where the entry is written, and stays empty, so that the others
+// keep their places.
 template <class E>
 struct FieldIO<std::vector<E>> {
     static void Read(const nlohmann::json& j, LoadContext& c, std::vector<E>& v) {
-        nlohmann::json list = j;
-        if (j.is_string()) {
-            try {
-                list = c.world.assets.ReadJson(ContentPathField(j, c, "a list file path"));
-            } catch (const ContentFault& f) {
-                if (f.file() == c.sceneFile) throw;
-                c.Fail("a list, or the path of a JSON file that holds one, is needed; " +
-                       std::string(f.what()));
-            }
-        }
-        if (!list.is_array()) c.Fail("a list is needed, " + Got(list));
+        const ListSource list = ReadListSource(
+            j, c.sceneFile, c.where, [&](const std::string& path) { return c.world.assets.ReadJson(path); });
         v.clear();
-        std::string where = c.where;
-        for (size_t i = 0; i < list.size(); ++i) {
-            c.where = where + "[" + std::to_string(i) + "]";
+        const std::string file = c.sceneFile, where = c.where;
+        c.sceneFile = list.file;
+        for (size_t i = 0; i < list.entries.size(); ++i) {
+            c.where = list.At(i);
             E e{};
             try {
-                FieldIO<E>::Read(list[i], c, e);
+                FieldIO<E>::Read(list.entries[i], c, e);
             } catch (const ContentFault& f) {
                 c.world.ReportFault(f.what());
             }
             v.push_back(std::move(e));
         }
+        c.sceneFile = file;
         c.where = where;
     }
 };

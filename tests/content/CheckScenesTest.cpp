@@ -5,8 +5,14 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include <Assets.h>
+#include <Fault.h>
+
 #include "Check.h"
 #include "ContentFixture.h"
+#include "ContentRecords/Pack.h"
+#include "ContentRecords/Slowa.h"
+#include "ContentRecords/Zwroty.h"
 
 namespace brumelka {
 namespace {
@@ -121,6 +127,75 @@ const SceneBreakage kSceneBreakages[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Content, CheckScenesTest, ::testing::ValuesIn(kSceneBreakages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A pack field, or the pack list it names, broken one way: the check's one fault is the one the game's
+// reading of that field throws, word for word. The game refuses such a pack whole; the words and the place
+// they name come from one reading of "a list, or a file holding one".
+struct PackBreakage {
+    const char* name;
+    const char* component;  // the controller whose phoneme-0 field is read
+    const char* field;
+    std::function<void(const fs::path& root, json& fields)> breakIt;
+};
+
+class CheckPacksTest : public ::testing::TestWithParam<PackBreakage> {};
+
+TEST_P(CheckPacksTest, TheCheckSaysWhatTheGameRefuses) {
+    const PackBreakage& p = GetParam();
+    test::TempDir dir;
+    test::WriteGoodContent(dir.path());
+    json games = test::ReadJson(dir.path(), "scenes/games.json");
+    json* fields = nullptr;
+    for (json& c : Managers(games)["components"])
+        if (c["type"] == p.component) fields = &c["fields"];
+    ASSERT_TRUE(fields) << p.component;
+    p.breakIt(dir.path(), *fields);
+    test::WriteJson(dir.path(), "scenes/games.json", games);
+
+    eng::Assets assets(dir.path().string());
+    const std::string label = std::string("Managers/") + p.component + "." + p.field;
+    std::string game;
+    try {
+        if (std::string(p.component) == "SlowaManager")
+            LoadPack<Slowa>((*fields)[p.field], "scenes/games.json", label, assets);
+        else
+            LoadPack<Zwroty>((*fields)[p.field], "scenes/games.json", label, assets);
+    } catch (const eng::ContentFault& f) {
+        game = f.what();
+    }
+    ASSERT_FALSE(game.empty()) << "the game takes the pack";
+    const auto faults = content::CheckContent(dir.path()).Faults();
+    std::string all;
+    for (const auto& f : faults) all += "\n  " + f;
+    ASSERT_EQ(faults.size(), 1u) << all;
+    EXPECT_EQ(faults[0], game);
+}
+
+const PackBreakage kPackBreakages[] = {
+    {"neither_list_nor_path", "SlowaManager", "slowa_0", [](const fs::path&, json& f) { f["slowa_0"] = 7; }},
+    {"unset", "SlowaManager", "slowa_0", [](const fs::path&, json& f) { f["slowa_0"] = nullptr; }},
+    {"path_out_of_the_content", "SlowaManager", "slowa_0",
+     [](const fs::path&, json& f) { f["slowa_0"] = "../slowa.json"; }},
+    {"list_file_missing", "SlowaManager", "slowa_0",
+     [](const fs::path&, json& f) { f["slowa_0"] = "packs/p/none.json"; }},
+    {"list_file_holding_no_list", "SlowaManager", "slowa_0",
+     [](const fs::path& root, json&) {
+         test::WriteJson(root, "packs/p/slowa.json", {{"boards", 2}});
+     }},
+    {"list_file_entry_not_a_path", "SlowaManager", "slowa_0",
+     [](const fs::path& root, json&) {
+         test::WriteJson(root, "packs/p/slowa.json", {"packs/p/Slowa_1.json", 4});
+     }},
+    {"inline_entry_not_a_path", "ZwrotyManager", "zwroty_0",
+     [](const fs::path&, json& f) {
+         f["zwroty_0"] = {"packs/p/Zwroty.json", true};
+     }},
+    {"inline_entry_out_of_the_content", "ZwrotyManager", "zwroty_0",
+     [](const fs::path&, json& f) { f["zwroty_0"] = {"/etc/Zwroty.json"}; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Content, CheckPacksTest, ::testing::ValuesIn(kPackBreakages),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

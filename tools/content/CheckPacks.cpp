@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <set>
 
+#include <ContentFile.h>
+#include <ContentJson.h>
+#include <ContentPath.h>
+
 #include "Checker.h"
+#include "ContentRecords/Pack.h"
 
 namespace brumelka::content::check {
 
@@ -80,47 +85,47 @@ void Checker::CheckPieces(const ManagerUse& use) {
 }
 
 void Checker::FillEntries(PackList& pack, const json& list, std::vector<std::string>& faults) {
+    const eng::ListSource source{list, pack.file, pack.field};
     for (std::size_t i = 0; i < list.size(); ++i) {
-        const std::string where = Index(pack.field, i);
-        if (list[i].is_string()) {
-            pack.entries.push_back({list[i].get<std::string>(), where, true});
-        } else {
-            faults.push_back(Line(pack.file, where, "expected a record path, " + Got(list[i])));
-            pack.entries.push_back({"", where, false});
+        try {
+            pack.entries.push_back({RecordPathEntry(source, i), source.At(i), true});
+        } catch (const eng::ContentFault& f) {
+            faults.push_back(f.what());
+            pack.entries.push_back({"", source.At(i), false});
         }
     }
 }
 
 PackList Checker::ReadPack(const ManagerUse& use, const std::string& field) {
     const std::string label = use.label + "." + field;
-    PackList pack;
     const json* value = Member(use.fields, field.c_str());
-    std::vector<std::string> faults;
-    if (!value) {
-        Fault(use.scene, label, "not set");
-    } else if (value->is_array()) {
-        pack.file = use.scene;
-        pack.field = label;
-        FillEntries(pack, *value, faults);
-        pack.ok = true;
-    } else if (value->is_string()) {
-        const std::string path = value->get<std::string>();
-        if (!Usable(path, use.scene, label)) return pack;
-        const std::string key = Normal(path);
+    // A pack list that several fields name is read, and its faults said, once.
+    std::string key;
+    if (value && value->is_string() && !eng::ContentPathProblem(value->get_ref<const std::string&>())) {
+        key = Normal(value->get<std::string>());
         if (auto it = packLists_.find(key); it != packLists_.end()) return it->second;
-        pack.file = path;
-        if (auto list = LoadJson(path, use.scene, label)) {
-            if (!list->is_array()) {
-                Fault(path, "", "expected an array of record paths, " + Got(*list));
-            } else {
-                FillEntries(pack, *list, faults);
-                pack.ok = true;
-            }
-        }
-        packLists_[key] = pack;
-    } else {
-        Fault(use.scene, label, "expected a pack-list path or an array of record paths, " + Got(*value));
     }
+    PackList pack;
+    std::vector<std::string> faults;
+    try {
+        // As the game reads it (Assets::ReadJson): the file, then its JSON, in the same words.
+        const eng::ListSource list =
+            eng::ReadListSource(value ? *value : json(), use.scene, label, [&](const std::string& path) {
+                std::vector<unsigned char> bytes;
+                std::string why;
+                if (!eng::ReadContentFile(Full(path).string(), eng::ContentKind::Json, bytes, why))
+                    throw eng::ContentFault(path, "", why);
+                return eng::ParseContentJson(
+                    std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
+            });
+        pack.file = list.file;
+        pack.field = list.field;
+        FillEntries(pack, list.entries, faults);
+        pack.ok = true;
+    } catch (const eng::ContentFault& f) {
+        Add(false, f.what());
+    }
+    if (!key.empty()) packLists_[key] = pack;
     for (const std::string& line : faults) Add(false, line);
     return pack;
 }

@@ -7,51 +7,39 @@
 #include <string>
 #include <vector>
 
+#include <ContentJson.h>
 #include <ContentPath.h>
 #include <Reflect.h>
+#include <Utf8.h>
 
 namespace brumelka {
 
-// The records of one phoneme's game, in board order. value is a scene's pack field (field of sceneFile):
-// a pack-list path (a JSON file holding an array of record paths) or an inline array of record paths.
-// Throws ContentFault for an unset field, a wrong shape, an unsafe path or a broken record.
+// Entry i of a pack as a record path; throws ContentFault where the entry is written. The content check
+// reads a pack's entries with it too.
+inline std::string RecordPathEntry(const eng::ListSource& list, std::size_t i) {
+    const nlohmann::json& entry = list.entries[i];
+    if (!entry.is_string())
+        throw eng::ContentFault(list.file, list.At(i), "expected a record path, " + eng::Got(entry));
+    const std::string& path = entry.get_ref<const std::string&>();
+    if (auto problem = eng::ContentPathProblem(path))
+        throw eng::ContentFault(list.file, list.At(i),
+                                "\"" + eng::ValidUtf8(path.substr(0, 200)) + "\": " + *problem);
+    return path;
+}
+
+// The records of one phoneme's game, in board order. value is a scene's pack field (field of sceneFile),
+// a list of record paths or the path of a pack list holding one, read as every list field is
+// (eng::ReadListSource). Throws ContentFault for an unset field, a wrong shape, an unsafe path or a broken
+// record: a pack is used whole or not at all.
 template <class T>
 std::vector<std::shared_ptr<const T>> LoadPack(const nlohmann::json& value, const std::string& sceneFile,
                                                const std::string& field, eng::Assets& assets) {
-    auto checkedPath = [](const std::string& path, const std::string& file, const std::string& where) {
-        if (auto problem = eng::ContentPathProblem(path))
-            throw eng::ContentFault(file, where, path + ": " + *problem);
-        return path;
-    };
-    std::string listFile = sceneFile;
-    std::string listField = field;
-    nlohmann::json list;
-    if (value.is_string()) {
-        listFile = checkedPath(value.get<std::string>(), sceneFile, field);
-        listField.clear();
-        list = assets.ReadJson(listFile);
-        if (!list.is_array())
-            throw eng::ContentFault(
-                listFile, "pack list",
-                std::string("expected an array of record paths, got ") + list.type_name());
-    } else if (value.is_array()) {
-        list = value;
-    } else if (value.is_null()) {
-        throw eng::ContentFault(sceneFile, field, "not set");
-    } else {
-        throw eng::ContentFault(
-            sceneFile, field,
-            std::string("expected a pack-list path or an array of record paths, got ") + value.type_name());
-    }
+    const eng::ListSource list = eng::ReadListSource(
+        value, sceneFile, field, [&](const std::string& path) { return assets.ReadJson(path); });
     std::vector<std::shared_ptr<const T>> records;
-    records.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const std::string where = listField + "[" + std::to_string(i) + "]";
-        if (!list[i].is_string())
-            throw eng::ContentFault(listFile, where,
-                                    std::string("expected a record path, got ") + list[i].type_name());
-        records.push_back(assets.GetRecord<T>(checkedPath(list[i].get<std::string>(), listFile, where)));
-    }
+    records.reserve(list.entries.size());
+    for (std::size_t i = 0; i < list.entries.size(); ++i)
+        records.push_back(assets.GetRecord<T>(RecordPathEntry(list, i)));
     return records;
 }
 
