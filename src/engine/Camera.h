@@ -16,11 +16,13 @@ struct Camera {
     // Pixels per dp: the platform's, else a phone's guessed from the window (a phone-shaped window under 900
     // pixels high, or wider than 2:1, is a phone in landscape about 320 dp high), else 1.
     float PixelsPerDp() const;
+    // Screen pixels per canvas unit.
     float Scale() const;
     // The canvas units the window shows: at least the reference area.
     Vec2 VisibleSize() const;
     // How far the visible canvas reaches past the reference area, on each side.
     Vec2 Extension() const;
+    // Screen pixels (origin top left, y down) to canvas units (origin at the centre, y up), and back.
     Vec2 ScreenToWorld(float sx, float sy) const;
     Vec2 WorldToScreen(float wx, float wy) const;
 };

@@ -25,6 +25,8 @@ class Collider : public Component {
     void SetTrigger(bool t);
     // Before each physics step: the body goes where the object is, at its size, enabled while it is live.
     void Sync();
+    // Whether the shape, as the last physics step placed it, holds the world point (canvas units); never
+    // while the body is disabled.
     bool Contains(Vec2 world) const;
     b2Body* body() const { return body_; }
 

@@ -78,11 +78,13 @@ class Object {
     ~Object();
 
     std::string name;
+    // In the parent's units (canvas units for a child of the canvas), before the canvas moves it.
     Vec3 localPosition;
     Vec3 localScale{1, 1, 1};
     // The scale an object growing in (a pop-in) will have at rest: taps find what the finger will be over
     // when it ends, not what has grown under it so far. Unset: localScale.
     std::optional<Vec3> restScale;
+    // The rectangle about the origin, in the object's own units (before any scale).
     Vec2 size{100, 100};
     // How a child of the canvas follows the canvas past its reference area (taller at 4:3, wider at 20:9):
     // per axis -1 goes with the left (bottom) edge, 1 with the right (top), 0 stays centred; kAuto takes it
@@ -122,6 +124,7 @@ class Object {
     bool PendingDestroy() const { return pendingDestroy_; }
     bool persistent() const { return persistent_; }
 
+    // In canvas units, with every move and scale of its ancestors.
     Vec3 WorldPosition() const;
     void SetWorldPosition(Vec3 p);
     Vec2 WorldScale() const;  // product of the x and y scales up the tree, with the fits of its ancestors

@@ -40,6 +40,7 @@ class World {
     Physics physics;
     Camera camera;
 
+    // Game time in seconds: the sum of the frame steps so far.
     double time() const { return clock_.time; }
     uint64_t frame() const { return clock_.frame; }
     float lastDeltaTime() const { return lastDt_; }
@@ -142,7 +143,9 @@ class World {
     void FitCanvas();
     // True when the next frame would change nothing unless an event arrives.
     bool Idle() const;
-    // True when only timed waits are pending: nothing changes before the next event or NextWaitDeadline.
+    // True when only time can change the world: no scene load, start or removal pending, every sequence in
+    // a timed wait, the pointer up, no web request in flight, no component needing frames. The next change
+    // then comes with an event or at NextWaitDeadline (the pointer's settle included).
     bool IdleButForTimedWaits() const;
     // Textures die with their renderer: call before destroying it.
     void ReleaseTextures();
