@@ -303,7 +303,7 @@ eng::Sprite SylabyManager::AnswerPicture(const Sylaby& pack, int which) {
 }
 
 void SylabyManager::Fault(const std::string& file, const std::string& field, const std::string& why) {
-    world().ReportFault(eng::ContentFault(file, field, why).what());
+    world().ReportFault(file, field, why);
 }
 
 }  // namespace brumelka
