@@ -175,6 +175,7 @@ void Assets::SetOwnClip(const std::string& path, const std::string& file) {
 
 TTF_Font* Assets::GetFont(const std::string& path, int pixelSize) {
     auto key = std::make_pair(path, pixelSize);
+    fontsUsed_.insert(key);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     TTF_Font* f = nullptr;
     std::string why;
@@ -209,7 +210,24 @@ void Assets::DropFonts() {
     for (auto& [k, f] : fonts_)
         if (f) TTF_CloseFont(f);
     fonts_.clear();
+    fontsUsed_.clear();
     fontFiles_.clear();  // after the fonts that read them
+}
+
+void Assets::DropFontsOfEarlierScreens() {
+    std::set<std::string> open;
+    for (auto it = fonts_.begin(); it != fonts_.end();) {
+        if (fontsUsed_.count(it->first)) {
+            open.insert(it->first.first);
+            ++it;
+            continue;
+        }
+        if (it->second) TTF_CloseFont(it->second);
+        it = fonts_.erase(it);
+    }
+    fontsUsed_.clear();
+    for (auto it = fontFiles_.begin(); it != fontFiles_.end();)
+        it = open.count(it->first) ? std::next(it) : fontFiles_.erase(it);  // after the fonts that read them
 }
 
 Assets::~Assets() {

@@ -188,6 +188,10 @@ class Assets {
     // Closes every font (they are opened again when asked for): the sizes a screen laid its texts out at
     // are seldom those of the next, and each keeps its own glyph cache.
     void DropFonts();
+    // At a scene change: closes the fonts the screen that goes did not use, so that the way back to the
+    // screen before (a game's menu, the game again) opens and renders no font anew, while no more than two
+    // screens' fonts are ever open.
+    void DropFontsOfEarlierScreens();
 
     // A read-only content record of type T, parsed once by T::FromJson(json, file, assets) and shared by
     // path.
@@ -233,6 +237,7 @@ class Assets {
     std::map<std::string, std::weak_ptr<ClipAsset>> clips_;
     std::map<std::string, std::string> ownClips_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    std::set<std::pair<std::string, int>> fontsUsed_;  // since the last scene change
     // The font files open at some size, each read once and checked (FontProblem); the fonts read them.
     std::map<std::string, std::shared_ptr<const std::vector<unsigned char>>> fontFiles_;
     std::map<std::pair<std::type_index, std::string>, std::weak_ptr<const void>> records_;

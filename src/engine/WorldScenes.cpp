@@ -86,7 +86,7 @@ void World::DoLoadScene(int index) {
 
 void World::ShowScene(int index, const nlohmann::json& scene) {
     const std::string& file = sceneFiles_.at(index);
-    assets.DropFonts();
+    assets.DropFontsOfEarlierScreens();
     // A press that belongs to the screen that goes reaches nothing on the new one: neither the finger still
     // down nor the rest of a double tap.
     pressedButton_ = nullptr;
