@@ -1,7 +1,6 @@
 #include "BtnGloskaMenu.h"
 
 #include "ContentRecords/Gloski.h"
-#include "Managers/GameManager.h"
 #include "Reflect.h"
 #include "Widgets.h"
 
@@ -12,16 +11,16 @@ void BtnGloskaMenu::Register() {
 }
 
 void BtnGloskaMenu::Start() {
-    gameManager = FindGameManager(world());
     auto* btn = Get<eng::Button>();
     if (!btn) throw eng::ContentFault(world().currentSceneFile(), Place(), "no button");
     // Refused as the scene starts, as the check refuses it, not when a child taps it.
     if (numberGloski < 0 || numberGloski >= kGloskaCount)
         throw eng::ContentFault(world().currentSceneFile(), Place("numberGloski"), NoPhoneme(numberGloski));
     btn->interactable = true;
-    GameManager* gm = gameManager;
-    int n = numberGloski;
-    btn->AddListener([gm, n] { gm->SelectGloskaLoadGloskaMenu(n); });
+    const int n = numberGloski;
+    btn->AddListener([this, life = Life(), n] {
+        if (!life.expired()) chosen.Raise(n);
+    });
 }
 
 }  // namespace brumelka

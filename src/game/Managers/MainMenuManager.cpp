@@ -15,6 +15,10 @@ void MainMenuManager::Register() {
 
 void MainMenuManager::Start() {
     gameManager = FindGameManager(world());
+    world().ForEachComponent([&](eng::Component& c) {
+        if (auto* b = dynamic_cast<BtnGloskaMenu*>(&c))
+            b->chosen.Handle(this, &MainMenuManager::OnGloskaChosen);
+    });
     ShowChosenGloski();
 }
 
@@ -31,6 +35,10 @@ void MainMenuManager::ShowChosenGloski() {
     });
     // Fewer buttons grow to fill the room, up to twice their size: two phonemes are two large buttons.
     if (grid && grid->fit) grid->maxScale = 2;
+}
+
+void MainMenuManager::OnGloskaChosen(int gloska) {
+    gameManager->SelectGloskaLoadGloskaMenu(gloska);
 }
 
 void MainMenuManager::LoadStartScene() {

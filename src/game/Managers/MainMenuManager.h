@@ -14,6 +14,8 @@ class MainMenuManager : public eng::Component {
     void LoadStartScene();
     // Only the phonemes the adult chose for this child, laid out for their number.
     void ShowChosenGloski();
+    // A phoneme button tapped: its phoneme's menu.
+    void OnGloskaChosen(int gloska);
 
     eng::Ref<GameManager> gameManager;
 };
