@@ -139,6 +139,20 @@ SDL_Surface* ScaleNearest(SDL_Surface* src, int w, int h) {
     return out;
 }
 
+bool BakeTint(SDL_Surface* s, Color tint) {
+    if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            Uint32 p = row[x];
+            Uint32 a = (p >> 24) * tint.a / 255, r = ((p >> 16) & 0xFF) * tint.r / 255;
+            Uint32 g = ((p >> 8) & 0xFF) * tint.g / 255, b = (p & 0xFF) * tint.b / 255;
+            row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    return true;
+}
+
 Sprite Assets::GetSprite(const std::string& path) {
     if (path.empty()) return nullptr;
     if (auto live = sprites_[path].lock()) return live;
@@ -255,6 +269,7 @@ SDL_Surface* SpriteAsset::Surface() {
     surface_ = d->surface;
     surfaceShrink_ = d->shrink;
     surfaceExact_ = d->exact && surface_ ? SDL_Point{surface_->w, surface_->h} : SDL_Point{0, 0};
+    surfaceTint_ = d->tint;
     if (surface_) {
         size_ = d->fullSize;
         opaque_ = d->opaque;
@@ -271,6 +286,7 @@ void SpriteAsset::DropTexture() {
     textureOwner_ = nullptr;
     textureShrink_ = 1;
     textureExact_ = {0, 0};
+    textureTint_ = Color{};
 }
 
 void Assets::Prepare(const std::string& group) {
@@ -292,15 +308,22 @@ SDL_Point SpriteAsset::PixelSize() {
     return size_;
 }
 
-SDL_Texture* SpriteAsset::Texture(SDL_Renderer* renderer, int drawnW, int drawnH, SDL_Point exact) {
+SDL_Texture* SpriteAsset::Texture(SDL_Renderer* renderer, int drawnW, int drawnH, SDL_Point exact,
+                                  Color tint) {
     // An exact one serves a use it covers; another, one that asks for no more detail than it has.
     auto covers = [&](SDL_Point made) {
         return made.x > 0 ? exact.x > 0 && exact.x <= made.x && exact.y <= made.y
                           : textureShrink_ <= ShrinkFor(size_, drawnW, drawnH);
     };
-    if (texture_ && textureOwner_ == renderer && covers(textureExact_)) return texture_;
+    bool recolour = false;
+    if (texture_ && textureOwner_ == renderer && covers(textureExact_)) {
+        // One without a colour of its own is coloured at each copy, in whatever colour is asked.
+        if (SameColor(tint, textureTint_) || SameColor(textureTint_, Color{})) return texture_;
+        tintVaries_ = recolour = true;
+    }
+    if (tintVaries_) tint = Color{};
     // Made again for more detail than the first use asked: the halved picture, which serves every use.
-    const bool again = texture_ != nullptr;
+    const bool again = texture_ != nullptr && !recolour;
     if (again) exact = {0, 0};
     DropTexture();
     SDL_Surface* s = Surface();
@@ -308,12 +331,14 @@ SDL_Texture* SpriteAsset::Texture(SDL_Renderer* renderer, int drawnW, int drawnH
     int shrink = ShrinkFor(size_, drawnW, drawnH);
     const bool exactServes =
         surfaceExact_.x > 0 && exact.x > 0 && exact.x <= surfaceExact_.x && exact.y <= surfaceExact_.y;
-    if (surfaceShrink_ > shrink || (surfaceExact_.x > 0 && !exactServes)) {
+    const bool otherTint = !SameColor(surfaceTint_, Color{}) && !SameColor(surfaceTint_, tint);
+    if (surfaceShrink_ > shrink || (surfaceExact_.x > 0 && !exactServes) || otherTint) {
         // Prefetched for a smaller use than it has: decoded again, in full.
         SDL_FreeSurface(surface_);
         surface_ = nullptr;
         surfaceShrink_ = 1;
         surfaceExact_ = {0, 0};
+        surfaceTint_ = Color{};
         DecodedPicture d = ReadPicture(*assets_, path_);
         if (!d.surface) {
             failed_ = true;
@@ -342,6 +367,12 @@ SDL_Texture* SpriteAsset::Texture(SDL_Renderer* renderer, int drawnW, int drawnH
             }
         if (exact.x > 0 && exact.x == up->w && exact.y == up->h) textureExact_ = exact;
     }
+    if (SameColor(surfaceTint_, tint)) {
+        textureTint_ = tint;
+    } else if (BakeTint(up, tint)) {
+        textureTint_ = tint;
+        if (up == s) surfaceTint_ = tint;
+    }
     texture_ = SDL_CreateTextureFromSurface(renderer, up);
     textureOwner_ = renderer;
     if (up != s) SDL_FreeSurface(up);
@@ -350,8 +381,10 @@ SDL_Texture* SpriteAsset::Texture(SDL_Renderer* renderer, int drawnW, int drawnH
         SDL_FreeSurface(surface_);
         surface_ = nullptr;
         surfaceExact_ = {0, 0};
+        surfaceTint_ = Color{};
     } else {
         textureExact_ = {0, 0};
+        textureTint_ = Color{};
     }
     return texture_;
 }

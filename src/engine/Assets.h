@@ -16,6 +16,7 @@
 #include "ContentFile.h"
 #include "DecoderPool.h"
 #include "Fault.h"
+#include "Math.h"
 
 namespace eng {
 
@@ -32,7 +33,12 @@ class SpriteAsset {
     // its size: memory follows what the screen shows, not what the file holds. Given the exact size it is
     // copied at (ExactSize), its first texture is made at that size, so that each frame copies it rather than
     // scales it; a later use that needs more detail gets the halved one again.
-    SDL_Texture* Texture(SDL_Renderer* renderer, int drawnW = 0, int drawnH = 0, SDL_Point exact = {0, 0});
+    // Given a colour (tint), that first texture holds the picture in that colour, as SDL colours a copy, so
+    // that no frame colours it again; Tint() says which colour it holds. A picture asked for in another
+    // colour than it holds is made again without one, for good.
+    SDL_Texture* Texture(SDL_Renderer* renderer, int drawnW = 0, int drawnH = 0, SDL_Point exact = {0, 0},
+                         Color tint = {});
+    Color Tint() const { return textureTint_; }
     // Pixel size of the picture (0x0 when it cannot be read).
     SDL_Point PixelSize();
     SDL_Surface* Surface();  // decoded pixels, loaded on demand; freed once they are on the renderer
@@ -55,6 +61,8 @@ class SpriteAsset {
     int textureShrink_ = 1;
     // Set when surface_ / texture_ hold the picture scaled to the size it is copied at.
     SDL_Point surfaceExact_{0, 0}, textureExact_{0, 0};
+    Color surfaceTint_, textureTint_;  // the colour their pixels hold (white: as the file has them)
+    bool tintVaries_ = false;
     bool failed_ = false;
     bool opaque_ = false;
 };
@@ -106,6 +114,7 @@ struct DecodedPicture {
     SDL_Point fullSize{0, 0};        // the picture's own size
     int shrink = 1;                  // surface holds it at 1/shrink of that (a prefetch for a small use)
     bool exact = false;              // and then scaled to the size it is copied at (ExactSize)
+    Color tint;                      // and coloured so (BakeTint)
     bool opaque = false;             // the file has no alpha channel
 };
 // Decodes the PNG in bytes within the pixel budget. Safe on any thread.
@@ -116,12 +125,21 @@ DecodedPicture DecodePictureFile(const std::string& full);
 SDL_Surface* Half(SDL_Surface* src);
 // How many times smaller than its px pixels a picture drawn at drawnW x drawnH is kept.
 int ShrinkFor(SDL_Point px, int drawnW, int drawnH);
+inline bool SameColor(Color a, Color b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
 // The rectangle a picture fills at rest, in window pixels; keepsShape: it is fitted inside, in its own shape.
 struct DrawnRect {
     float w = 0, h = 0;
     bool keepsShape = false;
-    bool operator==(const DrawnRect& o) const { return w == o.w && h == o.h && keepsShape == o.keepsShape; }
+    Color tint;  // the colour it is drawn in
+    bool operator==(const DrawnRect& o) const {
+        return w == o.w && h == o.h && keepsShape == o.keepsShape && SameColor(tint, o.tint);
+    }
 };
+// Colours an ARGB8888 surface in place as SDL's colour and alpha modulation colours each pixel of a copy;
+// false (and nothing changed) for another format. Safe on any thread.
+bool BakeTint(SDL_Surface* s, Color tint);
 // The whole pixels a picture of px pixels covers in that rectangle, as the renderer copies it (a software
 // renderer cuts the fractions off); {0, 0} when it covers none.
 SDL_Point ExactSize(const DrawnRect& r, SDL_Point px);

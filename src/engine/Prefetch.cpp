@@ -69,6 +69,9 @@ void Prefetch::Start(const std::string& root, const std::vector<std::string>& pa
                                   d.surface = scaled;
                               }
                           d.exact = e.x > 0 && e.x == d.surface->w && e.y == d.surface->h;
+                          // Coloured here too, as the renderer would at each copy.
+                          if (d.exact && !SameColor(in->tint, Color{}) && BakeTint(d.surface, in->tint))
+                              d.tint = in->tint;
                           return d;
                       }));
     }

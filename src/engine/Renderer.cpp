@@ -8,11 +8,6 @@
 #include "Widgets.h"
 
 namespace eng {
-static double ThreadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-}
 
 void Renderer::Draw(World& world) {
     int w = 0, h = 0;
@@ -189,7 +184,9 @@ void Renderer::DrawObject(World& world, Object& o) {
 void Renderer::DrawImage(World& world, Object& o, Image& img, const SDL_FRect& dst) {
     Color col = img.color;
     // A button shows that it is held down or cannot be used.
-    if (auto* b = o.Get<Button>(); b && b->image() == &img) {
+    auto* button = o.Get<Button>();
+    const bool buttons = button && button->image() == &img;
+    if (auto* b = button; buttons) {
         float f = b->pressed ? 0.82f : 1.0f;
         col.r = static_cast<unsigned char>(col.r * f);
         col.g = static_cast<unsigned char>(col.g * f);
@@ -214,9 +211,10 @@ void Renderer::DrawImage(World& world, Object& o, Image& img, const SDL_FRect& d
         DrawnRect rest = RestRect(o, img, cs);
         exact = ExactSize(rest, rest.keepsShape ? img.sprite->PixelSize() : SDL_Point{0, 0});
     }
-    SDL_Texture* tex = !img.sprite     ? nullptr
-                       : img.slice > 0 ? img.sprite->Texture(r_)
-                                       : img.sprite->Texture(r_, drawnW, drawnH, exact);
+    SDL_Texture* tex = !img.sprite ? nullptr
+                       : img.slice > 0
+                           ? img.sprite->Texture(r_)
+                           : img.sprite->Texture(r_, drawnW, drawnH, exact, buttons ? Color{} : col);
     if (!tex) {
         if (img.sprite) return;  // a missing picture draws nothing; the fault is logged
         SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
@@ -224,8 +222,10 @@ void Renderer::DrawImage(World& world, Object& o, Image& img, const SDL_FRect& d
         SDL_RenderFillRectF(r_, &dst);
         return;
     }
-    SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
-    SDL_SetTextureAlphaMod(tex, col.a);
+    // A texture that holds its colour already is copied as it is.
+    const Color mod = img.slice <= 0 && SameColor(img.sprite->Tint(), col) ? Color{} : col;
+    SDL_SetTextureColorMod(tex, mod.r, mod.g, mod.b);
+    SDL_SetTextureAlphaMod(tex, mod.a);
     // A picture without an alpha channel, drawn fully opaque, is copied rather than blended.
     SDL_SetTextureBlendMode(tex,
                             img.sprite->Opaque() && col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);

@@ -12,7 +12,7 @@ DrawnRect RestRect(const Object& o, const Image& img, float cameraScale) {
     Vec2 s = o.WorldScale();
     float sx = std::fabs(s.x) < 1 ? 1.0f : s.x, sy = std::fabs(s.y) < 1 ? 1.0f : s.y;
     return {std::fabs(o.size.x * sx * cameraScale), std::fabs(o.size.y * sy * cameraScale),
-            img.preserveAspect};
+            img.preserveAspect, Color{}};
 }
 
 bool Button::Clickable() const {

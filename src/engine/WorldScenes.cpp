@@ -179,6 +179,8 @@ void World::PrefetchShownPictures() {
         at = {std::max(at.x, w), std::max(at.y, h)};
         // Scaled ahead to the pixels it covers, where every use covers the same.
         DrawnRect rest = RestRect(o, *img, cs);
+        // In its colour, unless a button's press or state changes it.
+        if (auto* b = o.Get<Button>(); !b || b->image() != img) rest.tint = img->color;
         if (!fills.count(path))
             fills[path] = rest;
         else if (!(fills[path] == rest))
