@@ -101,12 +101,19 @@ Component* Object::AddComponent(std::unique_ptr<Component> c) {
 }
 
 Object* Object::AddChild(std::unique_ptr<Object> child) {
+    if (!child) return nullptr;
     child->parent_ = this;
     children_.push_back(std::move(child));
     return children_.back().get();
 }
 
 std::unique_ptr<Object> Object::DetachChild(Object* child) {
+    // A walk of the tree may be standing on it: it stays, and Destroy removes it at the end of the frame.
+    if (world_->locked() && child) {
+        world_->ReportFault(world_->currentSceneFile(), child->Path(),
+                            "not taken out of its parent while the world walks its objects");
+        return nullptr;
+    }
     auto it = std::find_if(children_.begin(), children_.end(), [&](auto& c) { return c.get() == child; });
     if (it == children_.end()) return nullptr;
     std::unique_ptr<Object> out = std::move(*it);

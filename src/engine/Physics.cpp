@@ -45,8 +45,12 @@ void Physics::Step(World& world, float dt) {
             Collider* other = pair.second;
             if (std::find(colliders_.begin(), colliders_.end(), self) == colliders_.end()) continue;
             if (std::find(colliders_.begin(), colliders_.end(), other) == colliders_.end()) continue;
-            for (auto& comp : self->object()->components())
+            // By index: a handler may add a component to its object.
+            const auto& comps = self->object()->components();
+            for (size_t i = 0; i < comps.size(); ++i) {
+                Component* comp = comps[i].get();
                 if (comp->enabled) world.CallSafely(comp->ClassName(), [&] { comp->OnTriggerEnter(other); });
+            }
         }
     }
 }

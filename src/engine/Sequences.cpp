@@ -15,6 +15,7 @@ constexpr double kTimeEpsilon = 1e-6;
 Coroutine World::StartCoroutine(Component& owner, Task task, std::initializer_list<Life> targets) {
     Task::Handle h = task.Release();
     if (!h) return {};
+    h.promise().owner = &owner;
     uint64_t id = nextSequenceId_++;
     sequences_.push_back(Sequence{h, &owner, owner.Life(), std::vector<Life>(targets), id, false});
     ResumeSequence(std::prev(sequences_.end()));
@@ -125,6 +126,68 @@ void World::DropSequencesOf(Object* root) {
             ++it;
         }
     }
+}
+
+void WaitAny::Add(const Wait& w) {
+    Entry& e = entries_.emplace_back();
+    e.kind = WaitState::Kind::Seconds;
+    e.seconds = w.seconds;
+}
+
+void WaitAny::Add(WaitUntil w) {
+    Entry& e = entries_.emplace_back();
+    e.kind = WaitState::Kind::Condition;
+    e.condition = std::move(w.condition);
+}
+
+void WaitAny::Add(const WebRequest& r) {
+    Entry& e = entries_.emplace_back();
+    e.kind = WaitState::Kind::Request;
+    e.request = &r;
+}
+
+void WaitAny::Add(Task& t) {
+    Entry& e = entries_.emplace_back();
+    e.task = std::move(t);
+    e.isTask = true;
+}
+
+bool WaitAny::Ended(const Entry& e) const {
+    if (e.isTask) return !e.running.Running();
+    switch (e.kind) {
+        case WaitState::Kind::Seconds:
+            return CurrentClock().time - start_ + kTimeEpsilon >= e.seconds;
+        case WaitState::Kind::Request:
+            return e.request->done();
+        case WaitState::Kind::Condition:
+            return !e.condition || e.condition();
+        default:
+            return true;
+    }
+}
+
+void WaitAny::StopTasks() {
+    for (Entry& e : entries_) e.running.Stop();
+}
+
+void WaitAny::await_suspend(Task::Handle h) {
+    start_ = CurrentClock().time;
+    first_ = -1;
+    WaitState& w = h.promise().wait;
+    w.kind = WaitState::Kind::Condition;
+    w.startFrame = CurrentClock().frame;
+    w.condition = [this] {
+        for (size_t i = 0; i < entries_.size(); ++i)
+            if (Ended(entries_[i])) {
+                first_ = static_cast<int>(i);
+                return true;
+            }
+        return false;
+    };
+    // Started after the wait is set: a task that runs to its end at once is seen next frame, as any wait is.
+    Component* owner = h.promise().owner;
+    for (Entry& e : entries_)
+        if (e.isTask && owner) e.running = owner->world().StartCoroutine(*owner, std::move(e.task));
 }
 
 Task Steps(float* value, float by, std::function<bool(float)> more, double period,

@@ -3,10 +3,12 @@
 #include <exception>
 #include <functional>
 #include <utility>
+#include <vector>
 #include "Coroutines.h"
 
 namespace eng {
 
+class Component;
 class WebRequest;
 class World;
 
@@ -30,8 +32,9 @@ class [[nodiscard]] Task {
     struct promise_type {
         WaitState wait;
         std::exception_ptr error;
-        Handle child;   // the sequence this one awaits, if any
-        Handle parent;  // the sequence that awaits this one, if any
+        Handle child;                // the sequence this one awaits, if any
+        Handle parent;               // the sequence that awaits this one, if any
+        Component* owner = nullptr;  // the component that started the chain, once started
         ~promise_type() {
             if (child) child.destroy();
         }
@@ -70,6 +73,7 @@ class [[nodiscard]] Task {
         void await_suspend(Handle parent) noexcept {
             parent.promise().child = child;
             child.promise().parent = parent;
+            child.promise().owner = parent.promise().owner;
             child.resume();
         }
         void await_resume() const noexcept {}
@@ -146,6 +150,49 @@ struct WaitUntil {
         w.startFrame = CurrentClock().frame;
     }
     void await_resume() const noexcept {}
+};
+
+// co_await a named WaitAny: ends on the first later frame on which one of its waits has ended, and gives that
+// wait's place in the list (the earliest place when several end in one frame). A wait is a Wait, a WaitUntil,
+// a web request, or a Task: the task runs beside the awaiting sequence from the co_await on, started by the
+// same component, and is stopped as soon as the WaitAny ends or goes. Awaited outside a started sequence,
+// a task counts as ended. Like WaitUntil it is checked every frame, so the loop does not sleep through it.
+class WaitAny {
+  public:
+    template <class... W>
+    explicit WaitAny(W&&... waits) {
+        (Add(std::forward<W>(waits)), ...);
+    }
+    WaitAny(const WaitAny&) = delete;
+    WaitAny& operator=(const WaitAny&) = delete;
+    ~WaitAny() { StopTasks(); }
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Task::Handle h);
+    int await_resume() {
+        StopTasks();
+        return first_;
+    }
+
+  private:
+    struct Entry {
+        WaitState::Kind kind = WaitState::Kind::None;
+        double seconds = 0;
+        std::function<bool()> condition;
+        const WebRequest* request = nullptr;
+        Task task;
+        Coroutine running;
+        bool isTask = false;
+    };
+    void Add(const Wait& w);
+    void Add(WaitUntil w);
+    void Add(const WebRequest& r);
+    void Add(Task& t);
+    bool Ended(const Entry& e) const;
+    void StopTasks();
+    std::vector<Entry> entries_;
+    double start_ = 0;
+    int first_ = -1;
 };
 
 // co_await a named Steps(...) (see Task's co_await): `*value` moves by `by` and `apply` gets the new value,

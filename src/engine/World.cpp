@@ -89,12 +89,23 @@ void World::CallSafely(const char* what, const std::function<void()>& f) {
 
 // ---------------------------------------------------------------- objects
 
+World::Lock::Lock(const World& w) : world_(const_cast<World&>(w)) {
+    ++world_.locked_;
+}
+
+World::Lock::~Lock() {
+    if (--world_.locked_ > 0) return;
+    for (auto& o : world_.lockedRoots_) world_.roots_.push_back(std::move(o));
+    world_.lockedRoots_.clear();
+}
+
 Object* World::CreateObject(const std::string& name, Object* parent) {
     auto o = std::make_unique<Object>(*this, name);
     o->serial_ = nextSerial_++;
     if (parent) return parent->AddChild(std::move(o));
-    roots_.push_back(std::move(o));
-    return roots_.back().get();
+    auto& roots = locked() ? lockedRoots_ : roots_;
+    roots.push_back(std::move(o));
+    return roots.back().get();
 }
 
 Object* World::Instantiate(const TemplateRef& t, Object* parent) {
@@ -125,6 +136,7 @@ void World::MarkPersistent(Object* o) {
 }
 
 void World::ForEachObject(const std::function<void(Object&)>& f) const {
+    Lock lock(*this);
     std::function<void(Object&)> walk = [&](Object& o) {
         f(o);
         for (size_t i = 0; i < o.children_.size(); ++i) walk(*o.children_[i]);
@@ -149,9 +161,14 @@ Object* World::FindByNameOrPath(const std::string& key, bool activeOnly) const {
 
 void World::EndLifeOf(std::unique_ptr<Object> dead) {
     if (!dead) return;
+    Lock lock(*this);
+    // By index: a handler may add a component or a child to the tree that is ending.
     std::function<void(Object&)> hear = [&](Object& o) {
-        for (auto& c : o.components_) CallSafely(c->ClassName(), [&] { c->OnDestroy(); });
-        for (auto& ch : o.children_) hear(*ch);
+        for (size_t i = 0; i < o.components_.size(); ++i) {
+            Component* c = o.components_[i].get();
+            CallSafely(c->ClassName(), [&] { c->OnDestroy(); });
+        }
+        for (size_t i = 0; i < o.children_.size(); ++i) hear(*o.children_[i]);
     };
     hear(*dead);
     dead.reset();

@@ -118,6 +118,11 @@ class World {
         return n;
     }
     void ForEachComponent(const std::function<void(Component&)>& f) const;
+    // True while the world walks its own objects (as Box2D's `locked`): within ForEachObject and
+    // ForEachComponent, and while ending lives (OnDestroy). A root made then joins the roots when the walk
+    // ends; no object leaves the tree then (DetachChild and LoadSceneNow refuse, with a fault), as removals
+    // happen at the end of the frame.
+    bool locked() const { return locked_ > 0; }
 
     // ---- sequences ----
     Coroutine StartCoroutine(Component& owner, Task task, std::initializer_list<Life> targets = {});
@@ -170,6 +175,17 @@ class World {
     friend class Component;
     friend SequenceClock& CurrentClock();
     friend class SceneLoader;
+    // Held while the world walks its objects; the last one to go lets the roots made meanwhile in.
+    class Lock {
+      public:
+        explicit Lock(const World& w);
+        ~Lock();
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
+
+      private:
+        World& world_;
+    };
     struct Sequence {
         Task::Handle handle;
         Component* owner;
@@ -213,6 +229,8 @@ class World {
     Sprite backgroundImage_;
 
     std::vector<std::unique_ptr<Object>> roots_;
+    mutable int locked_ = 0;
+    std::vector<std::unique_ptr<Object>> lockedRoots_;  // made while locked, in the order made
     std::vector<Object*> pendingDestroy_;
     std::vector<std::pair<Component*, std::weak_ptr<void>>> pendingStart_;
     std::list<Sequence> sequences_;

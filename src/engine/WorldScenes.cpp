@@ -47,6 +47,11 @@ void World::LoadScene(int index) {
 
 bool World::LoadSceneNow(int index, const std::string* text) {
     MakeCurrent();
+    if (locked()) {
+        ReportFault("scenes/scenes.json", "",
+                    "scene " + std::to_string(index) + " not loaded: the world is walking its objects");
+        return false;
+    }
     if (index < 0 || index >= sceneCount()) {
         ReportFault("scenes/scenes.json", "", "no scene " + std::to_string(index));
         return false;
@@ -99,15 +104,19 @@ void World::ShowScene(int index, const nlohmann::json& scene) {
     pendingDestroy_.erase(std::remove_if(pendingDestroy_.begin(), pendingDestroy_.end(),
                                          [&](Object* o) { return !rootOf(o)->persistent_; }),
                           pendingDestroy_.end());
-    for (auto it = roots_.begin(); it != roots_.end();) {
-        if ((*it)->persistent_) {
-            ++it;
-            continue;
+    {
+        // A root that an ending object makes joins once they have all gone.
+        Lock lock(*this);
+        for (auto it = roots_.begin(); it != roots_.end();) {
+            if ((*it)->persistent_) {
+                ++it;
+                continue;
+            }
+            DropSequencesOf(it->get());
+            std::unique_ptr<Object> dead = std::move(*it);
+            it = roots_.erase(it);
+            EndLifeOf(std::move(dead));
         }
-        DropSequencesOf(it->get());
-        std::unique_ptr<Object> dead = std::move(*it);
-        it = roots_.erase(it);
-        EndLifeOf(std::move(dead));
     }
     // Class-wide state of the old scene's classes goes with it.
     Registry::Get().SceneEnded();

@@ -155,8 +155,8 @@ void ZwrotyManager::SetDragabbleObj() {
         txtClip = nullptr;
         ResetPieces(pieces);
         for (Draggable* d : pieces) d->object()->SetActive(false);
-        popIn_ =
-            StartCoroutine(PanelDragDropReScale(), {panelDragDrop ? panelDragDrop->Life() : eng::Life()});
+        RestartCoroutine(popIn_, PanelDragDropReScale(),
+                         {panelDragDrop ? panelDragDrop->Life() : eng::Life()});
         return;
     }
     if (imgTxt) imgTxt->sprite = R->GetTxtImage();
@@ -198,7 +198,7 @@ void ZwrotyManager::SetDragabbleObj() {
         if (auto* img = d->Get<eng::Image>()) img->sprite = R->GetDragSprite(s);
     }
     dragObj.clear();
-    popIn_ = StartCoroutine(PanelDragDropReScale(), {panelDragDrop ? panelDragDrop->Life() : eng::Life()});
+    RestartCoroutine(popIn_, PanelDragDropReScale(), {panelDragDrop ? panelDragDrop->Life() : eng::Life()});
 }
 
 void ZwrotyManager::ResetPieces() {
