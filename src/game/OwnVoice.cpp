@@ -9,6 +9,7 @@
 #include "Codecs.h"
 #include "ContentFile.h"
 #include "ContentPath.h"
+#include "ContentRecords/Games.h"
 #include "ContentRecords/Gloski.h"
 #include "Platform.h"
 #include "VoiceRecording.h"
@@ -257,14 +258,15 @@ std::string ClipLabel(const std::string& clip, const std::map<std::string, std::
     std::string name = p.stem().string();
     // Sentences and phrases are numbered: the folder says which they are.
     const std::string kind = p.parent_path().parent_path().filename().string();
-    if (kind == "zdania") return "zdanie " + name;
-    if (kind == "zwroty") return "zwrot " + name;
+    if (const GameInfo* game = FindGameByKey(kind); game && !game->numbered.empty())
+        return std::string(game->numbered) + " " + name;
     if (p.parent_path().filename() == "games") {
         const size_t cut = name.rfind('_');
         const std::string game = name.substr(0, cut),
                           what = cut == std::string::npos ? "" : name.substr(cut + 1);
+        const GameInfo* known = FindGameByKey(game);
         const std::string shown =
-            game == "slowa" ? "Słowa"
+            known ? std::string(known->title)
             : game.empty()
                 ? game
                 : static_cast<char>(std::toupper(static_cast<unsigned char>(game[0]))) + game.substr(1);

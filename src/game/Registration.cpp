@@ -4,6 +4,7 @@
 #include "BtnGloskaMenu.h"
 #include "BtnMemoPrefab.h"
 #include "BtnSlowoPrefab.h"
+#include "ContentRecords/Games.h"
 #include "ContentRecords/Gloski.h"
 #include "Draggable.h"
 #include "DraggableSpot.h"
@@ -64,13 +65,14 @@ void RegisterGameClasses() {
 // What the adult's corner adds to the game's own screens: the record bar on every game screen of the
 // phoneme she records for, the child's microphone on the boards that speak a model to repeat.
 void AddCornerControls(eng::World& world, int index) {
-    if (index < scene::Memo || index > scene::Zwroty) return;
+    const GameInfo* game = FindGameByScene(index);
+    if (!game) return;
     GameManager* gm = world.FindObjectOfType<GameManager>();
     eng::Object* canvas = FindCanvas(world);
     if (!gm || !canvas) return;
     if (gm->settings.recordGloska >= 0 && gm->settings.recordGloska == gm->selectedGloska)
         RecordBar::AddTo(world, *canvas);
-    else if (gm->settings.echo && (index == scene::Slowa || index == scene::Sylaby || index == scene::Zdania))
+    else if (gm->settings.echo && game->echo)
         EchoButton::AddTo(world, *canvas);
 }
 

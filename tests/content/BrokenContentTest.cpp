@@ -15,6 +15,7 @@
 #include <string>
 
 #include "Check.h"
+#include "ContentRecords/Games.h"
 #include "Driver.h"
 #include "Registration.h"
 #include "World.h"
@@ -377,11 +378,10 @@ Played Play(const std::string& content) {
     visit();
     if (driver.Tap("btnAppStart")) visit();
     if (driver.Tap("btnGloska0")) visit();
-    for (const char* game :
-         {"btnGameMemo", "btnGameSlowa", "btnGameSylaby", "btnGameZdania", "btnGameZwroty"}) {
+    for (const brumelka::GameInfo& game : brumelka::kGames) {
         world.LoadScene(2);
         driver.Frames(1);
-        if (driver.Tap(game)) visit();
+        if (driver.Tap(std::string(game.menuButton))) visit();
     }
     world.LoadScene(0);
     visit();

@@ -49,7 +49,8 @@ TEST(CreateTest, WritesAnEmptyRecordOfEachKindThatReadsBack) {
              return Zwroty::FromJson(j, f, assets)->GetDragSpriteCount();
          }},
     };
-    for (const RecordKind& kind : kRecordKinds) {
+    for (const GameInfo& game : kGames) {
+        const RecordKind& kind = game.record;
         const auto result = content::CreateRecord(kind.name, dir.path());
         ASSERT_EQ(result.status, 0) << result.message;
         const std::string file(kind.defaultFile);

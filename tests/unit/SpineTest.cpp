@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include "ContentRecords/Games.h"
 #include "Managers/GameManager.h"
 #include "Managers/MenuGloskiManager.h"
 #include "Managers/StartManager.h"
@@ -48,9 +49,9 @@ TEST(Spine, FromStartThroughPhonemeAndGameAndBackToThePhonemeMenu) {
     EXPECT_EQ(g.TextOf("txtGloskaName"), "Głoska SZ");
     EXPECT_FALSE(g.Shown("imgLoad")) << "the loading picture shows before a game is chosen";
 
-    for (auto [button, scene] :
-         {std::pair{"btnGameMemo", 3}, std::pair{"btnGameSlowa", 4}, std::pair{"btnGameSylaby", 5},
-          std::pair{"btnGameZdania", 6}, std::pair{"btnGameZwroty", 7}}) {
+    for (const brumelka::GameInfo& game : brumelka::kGames) {
+        const std::string button(game.menuButton);
+        const int scene = game.scene;
         // The loading picture shows in the frame the game is chosen, until the game's scene replaces the
         // menu.
         g.Controller<brumelka::MenuGloskiManager>().LoadSelectedScene(scene);
@@ -65,6 +66,22 @@ TEST(Spine, FromStartThroughPhonemeAndGameAndBackToThePhonemeMenu) {
     // Through the real button too.
     g.Tap("btnGameMemo");
     EXPECT_EQ(g.world.sceneIndex(), 3);
+}
+
+// The table of games says what the scenes hold: each row's button in the phoneme menu opens the scene file
+// it names, at its index, with its controller, and the corner's microphone comes on the screens it says.
+TEST(Spine, EveryGameOfTheTableOpensFromItsButtonWithItsController) {
+    for (const brumelka::GameInfo& game : brumelka::kGames) {
+        test::GameRun g;
+        g.world.FindObjectOfType<GameManager>()->settings.echo = true;
+        g.Open(8, std::string(game.menuButton));
+        ASSERT_EQ(g.world.sceneIndex(), game.scene) << game.key;
+        EXPECT_EQ(g.world.currentSceneFile(), game.sceneFile) << game.key;
+        int managers = 0;
+        g.world.ForEachComponent([&](eng::Component& c) { managers += c.ClassName() == game.manager; });
+        EXPECT_EQ(managers, 1) << game.key;
+        EXPECT_EQ(g.Find("btnEcho") != nullptr, game.echo) << game.key;
+    }
 }
 
 TEST(Spine, EachSceneChangeClicksOnceAndQuittingIsSilent) {

@@ -8,9 +8,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
+#include "ContentRecords/Games.h"
 #include "Draggable.h"
 #include "TestSupport.h"
 
@@ -37,6 +39,16 @@ const Screen kScreens[] = {
     {"sentences", "btnGameZdania", {"btnRight"}},
     {"phrases", "btnGameZwroty", {}},
 };
+
+// The screens above, and the first screen of any game of the table they leave out.
+std::vector<Screen> Screens() {
+    std::vector<Screen> screens(std::begin(kScreens), std::end(kScreens));
+    for (const brumelka::GameInfo& game : brumelka::kGames)
+        if (std::none_of(std::begin(kScreens), std::end(kScreens),
+                         [&](const Screen& s) { return s.game == game.menuButton; }))
+            screens.push_back({game.key.data(), game.menuButton.data(), {}});
+    return screens;
+}
 
 struct Rect {
     float x, y, hw, hh;  // centre and half size, in world units, at rest
@@ -94,7 +106,7 @@ class TouchSize : public ::testing::TestWithParam<Size> {};
 
 TEST_P(TouchSize, ControlsAreAtLeast48DpAndKeepApart) {
     const Size s = GetParam();
-    for (const Screen& screen : kScreens) {
+    for (const Screen& screen : Screens()) {
         SCOPED_TRACE(std::string(screen.name) + " at " + std::to_string(s.w) + "x" + std::to_string(s.h));
         Opened o = Open(screen, s);
         const eng::Camera& cam = o.g->world.camera;

@@ -21,8 +21,15 @@ if (!site || !desktop || !content) {
 const shots = shotsArg || fs.mkdtempSync(path.join(os.tmpdir(), "brumelka-web-"));
 fs.mkdirSync(shots, { recursive: true });
 const W = 1280, H = 800;
-const GAMES = [["btnGameMemo", "memo"], ["btnGameSlowa", "slowa"], ["btnGameSylaby", "sylaby"],
-  ["btnGameZdania", "zdania"], ["btnGameZwroty", "zwroty"]];
+// [button, key] of every game, read from the game's own table of games (each row's .key and .menuButton).
+function gamesOfTable() {
+  const header = fs.readFileSync(new URL("../../src/game/ContentRecords/Games.h", import.meta.url), "utf8");
+  const field = (name) => [...header.matchAll(new RegExp(`\\.${name} = "([^"]*)"`, "g"))].map((m) => m[1]);
+  const keys = field("key"), buttons = field("menuButton");
+  assert.ok(keys.length > 0 && keys.length === buttons.length, "the table of games is read");
+  return keys.map((key, i) => [buttons[i], key]);
+}
+const GAMES = gamesOfTable();
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
 // The desktop build's screenshot of the same screen: the headless driver with the same steps.

@@ -20,9 +20,6 @@ constexpr MenuBoard kMenuBoards[32] = {
     {6, 3}, {4, 1}, {4, 2}, {4, 3}, {12, 1}, {12, 2}, {12, 3}, {12, 4}, {12, 5}, {12, 6},
 };
 
-// The phoneme menu's game pictures (emoji) in kGameKeys order.
-constexpr const char* kGameEmoji[5] = {"🃏", "🔤", "🗣️", "💬", "🧩"};
-
 }  // namespace
 
 void Planner::PlanFonts() {
@@ -64,10 +61,10 @@ void Planner::PlanBadge(int p) {
 }
 
 void Planner::PlanGames() {
-    for (size_t g = 0; g < kGameKeys.size(); ++g) {
-        std::string key = kGameKeys[g];
+    for (const brumelka::GameInfo& game : brumelka::kGames) {
+        std::string key(game.key);
         AddPicture("img/games/" + key + ".png", "game picture " + key,
-                   GamePicture(Emoji(kGameEmoji[g], "game picture " + key), static_cast<int>(g)));
+                   GamePicture(Emoji(std::string(game.emoji), "game picture " + key), game));
     }
     fs::path file = opt_.src / "words" / "games.txt";
     if (!fs::exists(file)) {

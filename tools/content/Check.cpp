@@ -28,9 +28,18 @@ std::vector<std::string> CheckReport::Warnings() const {
 namespace check {
 
 const GameInfo* FindManager(std::string_view type) {
-    for (const GameInfo& game : kGames)
-        if (type == game.manager) return &game;
-    return nullptr;
+    return FindGameByManager(type);
+}
+
+Game GameOf(const GameInfo& game) {
+    static constexpr std::pair<std::string_view, Game> kKnown[] = {{"memo", Game::Memo},
+                                                                   {"slowa", Game::Slowa},
+                                                                   {"sylaby", Game::Sylaby},
+                                                                   {"zdania", Game::Zdania},
+                                                                   {"zwroty", Game::Zwroty}};
+    for (const auto& [key, known] : kKnown)
+        if (game.key == key) return known;
+    return Game::Other;
 }
 
 bool IsPackField(std::string_view field, std::string_view prefix) {
@@ -90,10 +99,10 @@ CheckReport Checker::Run() {
         for (const std::string& fault : SceneFaultsAsGame(root_))
             if (!SameFieldFaulted(fault)) Add(false, fault);
     for (int n = 0; n < kPhonemes; ++n) {
-        const PhonemeCounts& c = counts_[n];
-        report_.counts.push_back(std::string(kLetters[n]) + " (" + kKeys[n] + "): memo " + c.memo +
-                                 "; words " + c.words + "; syllables " + c.syllables + "; sentences " +
-                                 c.sentences + "; phrases " + c.phrases);
+        std::string line = std::string(kLetters[n]) + " (" + kKeys[n] + "): ";
+        for (std::size_t g = 0; g < kGames.size(); ++g)
+            line += (g ? "; " : "") + std::string(kGames[g].counted) + " " + counts_[n].games[g];
+        report_.counts.push_back(line);
     }
     return report_;
 }

@@ -147,49 +147,58 @@ void Checker::CheckManagers() {
     for (const GameInfo& game : kGames)
         if (scenesRead_ && std::none_of(managers_.begin(), managers_.end(),
                                         [&](const ManagerUse& u) { return u.game == &game; }))
-            Fault(kScenesFile, "", std::string("no scene has a ") + game.manager);
-    std::set<Game> summarized;
-    for (const ManagerUse& use : managers_) CheckManager(use, summarized.insert(use.game->game).second);
+            Fault(kScenesFile, "", "no scene has a " + std::string(game.manager));
+    std::set<const GameInfo*> summarized;
+    for (const ManagerUse& use : managers_) CheckManager(use, summarized.insert(use.game).second);
 }
 
 void Checker::CheckManager(const ManagerUse& use, bool summarize) {
     std::optional<int> btnMenu, btnSylaby, btnImg, boardPanels, maxTiles;
-    if (use.game->game == Game::Slowa) {
+    const Game game = GameOf(*use.game);
+    if (game == Game::Slowa) {
         btnMenu = ButtonCount(use, "btnMenu");
         // panels: the board menu, then one panel a board.
         if (auto panels = OptionalListCount(use, "panels")) boardPanels = std::max(0, *panels - 1);
         maxTiles = OptionalLimit(use, "maxButtonsCount");
         CheckWordMenu(use);
     }
-    if (use.game->game == Game::Sylaby) {
+    if (game == Game::Sylaby) {
         btnSylaby = ButtonCount(use, "btnSylaby");
         btnImg = ButtonCount(use, "btnImg");
     }
-    if (use.game->game == Game::Zwroty) CheckPieces(use);
+    if (game == Game::Zwroty) CheckPieces(use);
     for (int n = 0; n < kPhonemes; ++n) {
-        const std::string field = use.game->prefix + std::to_string(n);
+        const std::string field = std::string(use.game->packPrefix) + std::to_string(n);
         PhonemeCounts scratch;
         PhonemeCounts& counts = summarize ? counts_[n] : scratch;
-        if (use.game->game == Game::Memo) {
+        const RecordKind& kind = use.game->record;
+        if (!use.game->boards) {
             const json* value = Member(use.fields, field.c_str());
             if (!value || !value->is_string()) {
                 Fault(use.scene, use.label + "." + field,
-                      value ? "expected a Memo record path, " + Got(*value) : "not set");
-                counts.memo = "?";
+                      value ? "expected a " + std::string(kind.name) + " record path, " + Got(*value)
+                            : "not set");
+                counts.of(*use.game) = "?";
                 continue;
             }
-            auto memo = Record<Memo>(value->get<std::string>(), use.scene, use.label + "." + field);
-            counts.memo = memo ? Plural(memo->GetIkonsCount(), "picture") : "?";
+            const std::string path = value->get<std::string>();
+            if (game == Game::Memo) {
+                auto memo = Record<Memo>(path, use.scene, use.label + "." + field);
+                counts.of(*use.game) = memo ? Plural(memo->GetIkonsCount(), "picture") : "?";
+            } else {
+                counts.of(*use.game) =
+                    OtherRecord(path, use.scene, use.label + "." + field, kind) ? "1 record" : "?";
+            }
             continue;
         }
         const PackList pack = ReadPack(use, field);
         const std::string boards = pack.ok ? Plural(pack.entries.size(), "board") : "?";
-        switch (use.game->game) {
+        switch (game) {
             case Game::Memo:
                 break;
             case Game::Slowa: {
                 if (!pack.ok) {
-                    counts.words = "?";
+                    counts.of(*use.game) = "?";
                     break;
                 }
                 auto records = PackRecords<Slowa>(pack);
@@ -216,7 +225,7 @@ void Checker::CheckManager(const ManagerUse& use, bool summarize) {
                 for (const auto& record : records)
                     words += (words.empty() ? "" : ", ") +
                              (record ? std::to_string(record->GetSlowaCount()) : "?");
-                counts.words = boards + (records.empty() ? "" : " (" + words + " words)");
+                counts.of(*use.game) = boards + (records.empty() ? "" : " (" + words + " words)");
                 break;
             }
             case Game::Sylaby: {
@@ -233,16 +242,24 @@ void Checker::CheckManager(const ManagerUse& use, bool summarize) {
                                   Plural(n, "picture") + ", more than the scene's " +
                                       Plural(*btnImg, "answer button") + " " + Scope(use, "btnImg"));
                     }
-                counts.syllables = boards;
+                counts.of(*use.game) = boards;
                 break;
             }
             case Game::Zdania:
                 if (pack.ok) CheckTilePlaces(use, PackRecords<Zdania>(pack));
-                counts.sentences = boards;
+                counts.of(*use.game) = boards;
                 break;
             case Game::Zwroty:
                 if (pack.ok) PackRecords<Zwroty>(pack);
-                counts.phrases = boards;
+                counts.of(*use.game) = boards;
+                break;
+            case Game::Other:
+                if (pack.ok) {
+                    for (const PackList::Entry& entry : pack.entries)
+                        if (entry.valid) OtherRecord(entry.path, pack.file, entry.where, kind);
+                    if (pack.entries.empty()) Fault(pack.file, pack.field, "no records, at least one needed");
+                }
+                counts.of(*use.game) = boards;
                 break;
         }
     }

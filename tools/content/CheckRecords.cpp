@@ -175,6 +175,31 @@ void Checker::CheckRecord(const Zwroty& zwroty) {
     }
 }
 
+// A record of a game the check knows no rules for beyond its kind's fields: its kind and the files they
+// name (the game's own reading of it is checked with the scenes).
+bool Checker::OtherRecord(const std::string& path, const std::string& file, const std::string& field,
+                          const RecordKind& kind) {
+    if (!Usable(path, file, field)) return false;
+    const std::string key = std::string(kind.name) + ":" + Normal(path);
+    if (auto it = records_.find(key); it != records_.end()) return it->second != nullptr;
+    std::shared_ptr<const void> read;
+    if (auto j = LoadJson(path, file, field)) {
+        const json* got = Member(*j, "kind");
+        const std::string name(kind.name);
+        if (!got || !got->is_string() || got->get<std::string>() != name) {
+            const std::string was = !got               ? "not set"
+                                    : got->is_string() ? "got \"" + got->get<std::string>() + "\""
+                                                       : Got(*got);
+            Fault(path, "kind", "expected \"" + name + "\", " + was);
+        } else {
+            CheckRecordFiles(*j, path, kind);
+            read = std::make_shared<const int>(0);
+        }
+    }
+    records_[key] = read;
+    return read != nullptr;
+}
+
 template std::shared_ptr<const Memo> Checker::Record<Memo>(const std::string&, const std::string&,
                                                            const std::string&);
 template std::shared_ptr<const Slowa> Checker::Record<Slowa>(const std::string&, const std::string&,

@@ -155,7 +155,7 @@ void Checker::CheckComponent(const json& component, const std::string& file, con
     if (game) managers_.push_back({game, file, label, fields ? *fields : json::object()});
     if (!fields) return;
     for (const auto& item : fields->items()) {
-        if (game && IsPackField(item.key(), game->prefix)) continue;
+        if (game && IsPackField(item.key(), game->packPrefix)) continue;
         CheckFieldFiles(item.value(), file, label + "." + item.key(), 0);
     }
 }

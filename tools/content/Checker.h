@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "Check.h"
+#include "ContentRecords/Games.h"
 #include "ContentRecords/Gloski.h"
 #include "ContentRecords/Memo.h"
-#include "ContentRecords/RecordKinds.h"
 #include "ContentRecords/Slowa.h"
 #include "ContentRecords/Sylaby.h"
 #include "ContentRecords/Zdania.h"
@@ -39,21 +39,12 @@ constexpr std::size_t kDragPieces = 4;
 constexpr int kMaxDepth = 200;  // scene trees deeper than this are refused rather than recursed into
 inline const std::string kScenesFile = "scenes/scenes.json";
 
-enum class Game { Memo, Slowa, Sylaby, Zdania, Zwroty };
+// The games whose records and scenes the check knows rules for beyond their records' fields; any other
+// row of brumelka::kGames is checked by its record kind's fields alone.
+enum class Game { Memo, Slowa, Sylaby, Zdania, Zwroty, Other };
+Game GameOf(const GameInfo& game);
 
-struct GameInfo {
-    Game game;
-    const char* manager;  // the controller component holding the pack fields
-    const char* prefix;   // its pack fields are prefix + phoneme index
-};
-
-// One table for the whole program: a scene's controllers point into it and are told apart by address.
-inline constexpr std::array<GameInfo, 5> kGames = {{{Game::Memo, "MemoManager", "memo_"},
-                                                    {Game::Slowa, "SlowaManager", "slowa_"},
-                                                    {Game::Sylaby, "SylabyManager", "sylaby_"},
-                                                    {Game::Zdania, "ZdaniaManager", "zdania_"},
-                                                    {Game::Zwroty, "ZwrotyManager", "zwroty_"}}};
-
+// A scene's controllers point into brumelka::kGames and are told apart by address.
 const GameInfo* FindManager(std::string_view type);
 bool IsPackField(std::string_view field, std::string_view prefix);
 
@@ -102,8 +93,11 @@ struct PackList {
     std::vector<Entry> entries;
 };
 
+// What the summary says of each game, in kGames order.
 struct PhonemeCounts {
-    std::string memo = "-", words = "-", syllables = "-", sentences = "-", phrases = "-";
+    PhonemeCounts() { games.fill("-"); }
+    std::array<std::string, kGames.size()> games;
+    std::string& of(const GameInfo& game) { return games[static_cast<std::size_t>(&game - kGames.data())]; }
 };
 
 class Checker {
@@ -143,6 +137,8 @@ class Checker {
     void CheckRecord(const Sylaby& sylaby);
     void CheckRecord(const Zdania& zdania);
     void CheckRecord(const Zwroty& zwroty);
+    bool OtherRecord(const std::string& path, const std::string& file, const std::string& field,
+                     const RecordKind& kind);
 
     // CheckSceneObjects.cpp: the scene list and every object of each scene.
     void CheckScenes();

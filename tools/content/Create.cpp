@@ -32,11 +32,14 @@ nlohmann::ordered_json EmptyRecord(const RecordKind& kind) {
     return j;
 }
 
+std::string RecordKindNames() {
+    return GameList([](const GameInfo& g) { return std::string(g.record.name); }, "|");
+}
+
 CreateResult CreateRecord(std::string_view kindName, const fs::path& dir) {
     const RecordKind* kind = FindRecordKind(kindName);
     if (!kind) {
-        std::string known;
-        for (const RecordKind& k : kRecordKinds) known += (known.empty() ? "" : ", ") + std::string(k.name);
+        const std::string known = GameList([](const GameInfo& g) { return std::string(g.record.name); });
         return {1, "unknown record kind \"" + std::string(kindName) + "\"; one of " + known};
     }
     std::error_code error;
@@ -58,7 +61,8 @@ CreateResult CreateRecord(std::string_view kindName, const fs::path& dir) {
 
 int RunCreate(int argc, char** argv) {
     if (argc < 2 || argc > 3) {
-        std::fputs("usage: brumelka-content create Memo|Slowa|Sylaby|Zdania|Zwroty [DIR]\n", stderr);
+        std::fprintf(stderr, "usage: brumelka-content create %s [DIR]\n",
+                     brumelka::content::RecordKindNames().c_str());
         return 2;
     }
     const auto result = brumelka::content::CreateRecord(argv[1], argc == 3 ? argv[2] : ".");

@@ -31,14 +31,6 @@ constexpr std::array<Palette, 13> kPhonemePalettes = {{
     {"#D35FB7", "#B04495", "#F7DDF1"},  // R
 }};
 
-constexpr std::array<Palette, 5> kGamePalettes = {{
-    {"#FF8A65", "#E96A45", "#FFE3D9"},  // memo
-    {"#4FB3E8", "#2F93CB", "#DAF0FB"},  // slowa
-    {"#7CC35A", "#5CA23D", "#E3F4DA"},  // sylaby
-    {"#A98BEA", "#8769CC", "#EEE7FC"},  // zdania
-    {"#FFB547", "#E7952A", "#FFF0D6"},  // zwroty
-}};
-
 std::string N(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f", v);
@@ -172,8 +164,9 @@ bool PngSize(std::string_view png, int& width, int& height) {
 const Palette& PhonemePalette(int phoneme) {
     return kPhonemePalettes[static_cast<size_t>(std::clamp(phoneme, 0, 12))];
 }
-const Palette& GamePalette(int game) {
-    return kGamePalettes[static_cast<size_t>(std::clamp(game, 0, 4))];
+Palette GamePalette(const brumelka::GameInfo& game) {
+    // The table's colours are literals, so they end as C strings do.
+    return {game.colours.main.data(), game.colours.dark.data(), game.colours.light.data()};
 }
 
 std::string WordPicture(const Art& art, std::string_view word, const Fonts& fonts) {
@@ -225,7 +218,7 @@ std::string SentenceCard(std::string_view text, const std::vector<Art>& scene, i
     const double n = static_cast<double>(arts.size());
     const double strip = n * size + (n - 1) * gap;
     const double left = (w - strip) / 2;
-    const Palette& p = GamePalette(3);
+    const Palette p = GamePalette(*brumelka::FindGameByKey("zdania"));
     // A soft stage in the game's colour holds the pictures together as one scene.
     const double pad = size * 0.09, stageTop = top - pad * 0.6, stageHeight = size + pad * 1.2;
     std::string body = "<rect x=\"" + N(left - pad) + "\" y=\"" + N(stageTop) + "\" width=\"" +
@@ -274,8 +267,8 @@ std::string BoardMenuPicture(const Art& art, std::string_view fallbackWord, std:
            FittedText(label, fonts.bold, 350, 571, 430, 140, 112, true, "#FFFFFF") + "</svg>\n";
 }
 
-std::string GamePicture(const Art& art, int game) {
-    const Palette& p = GamePalette(game);
+std::string GamePicture(const Art& art, const brumelka::GameInfo& game) {
+    const Palette p = GamePalette(game);
     return Open(700, 700) + Defs(9, 7) +
            "<defs><linearGradient id=\"bm-game\" x1=\"0\" y1=\"0\" x2=\"0.4\" y2=\"1\"><stop offset=\"0\" "
            "stop-color=\"" +

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ContentRecords/Games.h"
 #include "GenFont.h"
 
 namespace gen {
@@ -38,7 +39,7 @@ struct Palette {
     const char* light;
 };
 const Palette& PhonemePalette(int phoneme);
-const Palette& GamePalette(int game);
+Palette GamePalette(const brumelka::GameInfo& game);
 
 // 512×512 word picture: the emoji large with the word below; without art, a text card.
 std::string WordPicture(const Art& art, std::string_view word, const Fonts& fonts);
@@ -61,7 +62,7 @@ std::string PhonemeBadge(int phoneme, const Fonts& fonts);
 std::string BoardMenuPicture(const Art& art, std::string_view fallbackWord, std::string_view label,
                              int phoneme, const Fonts& fonts);
 // 700×700 picture of a game for the phoneme menu.
-std::string GamePicture(const Art& art, int game);
+std::string GamePicture(const Art& art, const brumelka::GameInfo& game);
 // 512×512 answer marks: the gold star (done) and a light grey outline star (not yet).
 std::string AnswerDone(const Art& star);
 std::string AnswerNotYet();

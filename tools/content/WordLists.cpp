@@ -99,8 +99,11 @@ SectionHeader ParseHeader(const Line& l, const std::string& file) {
             throw WordListError(file, l.number, "[" + name + " N] needs a board number 1..99");
         return {s, board};
     }
-    throw WordListError(file, l.number,
-                        "unknown section \"" + l.text + "\" (memo, slowa N, sylaby N, zdania N, zwroty N)");
+    throw WordListError(
+        file, l.number,
+        "unknown section \"" + l.text + "\" (" + brumelka::GameList([](const brumelka::GameInfo& g) {
+            return std::string(g.key) + (g.boards ? " N" : "");
+        }) + ")");
 }
 
 template <class Board>
@@ -284,8 +287,10 @@ GameTexts ParseGameTexts(std::string_view text, const std::string& file) {
             if (l.text.back() != ']') fail("a section header must end with \"]\"");
             close();
             std::string key = ToLower(Trim(std::string_view(l.text).substr(1, l.text.size() - 2)));
-            if (std::find(kGameKeys.begin(), kGameKeys.end(), key) == kGameKeys.end())
-                fail("unknown game \"" + key + "\" (memo, slowa, sylaby, zdania, zwroty)");
+            if (!brumelka::FindGameByKey(key))
+                fail("unknown game \"" + key + "\" (" +
+                     brumelka::GameList([](const brumelka::GameInfo& g) { return std::string(g.key); }) +
+                     ")");
             if (games.count(key)) fail("[" + key + "] given twice");
             current = &games[key];
             current->line = l.number;

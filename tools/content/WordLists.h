@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ContentRecords/Games.h"
 #include "ContentRecords/Gloski.h"
 
 namespace gen {
@@ -16,7 +17,6 @@ inline constexpr int kPhonemeCount = brumelka::kGloskaCount;
 // Position = phoneme index, as everywhere in the game.
 inline constexpr auto kPhonemeKeys = brumelka::kGloskaKeys;
 inline constexpr auto kPhonemeLetters = brumelka::kGloskaNames;
-inline constexpr std::array<const char*, 5> kGameKeys = {"memo", "slowa", "sylaby", "zdania", "zwroty"};
 
 int PhonemeIndexOfKey(std::string_view key);          // -1 when unknown
 int PhonemeIndexOfLetters(std::string_view letters);  // "SZ", "sz", "Ż", ...; -1 when unknown
@@ -89,7 +89,7 @@ struct GameText {
     std::string opis;
     int line = 0;
 };
-using GameTexts = std::map<std::string, GameText>;  // by game key (kGameKeys)
+using GameTexts = std::map<std::string, GameText>;  // by game key (brumelka::kGames)
 
 class WordListError : public std::runtime_error {
   public:

@@ -18,11 +18,13 @@ bool LooksLikeHeader(std::string_view comment) {
     std::string first = t.substr(0, t.find_first_of(" \t"));
     if (!first.empty() && first.back() == ':') first.pop_back();
     std::string rest = first.size() < t.size() ? Trim(std::string_view(t).substr(first.size())) : "";
-    static const char* const kWords[] = {"memo",       "slowa",    "słowa",    "sylaby", "zdania",
-                                         "zwroty",     "nagłos",   "śródgłos", "wygłos", "nagłosie",
-                                         "śródgłosie", "wygłosie", "srodglos", "naglos", "wyglos"};
+    // A game by its key or its name, or a words board's place.
+    static const char* const kPlaces[] = {"nagłos",   "śródgłos", "wygłos", "nagłosie", "śródgłosie",
+                                          "wygłosie", "srodglos", "naglos", "wyglos"};
     bool header =
-        std::any_of(std::begin(kWords), std::end(kWords), [&](const char* w) { return first == w; });
+        std::any_of(std::begin(kPlaces), std::end(kPlaces), [&](const char* w) { return first == w; }) ||
+        std::any_of(brumelka::kGames.begin(), brumelka::kGames.end(),
+                    [&](const brumelka::GameInfo& g) { return first == g.key || first == ToLower(g.title); });
     if (!header) return false;
     // "# nagłos", "# [slowa 2]", "# słowa 3 wygłos"; a comment that goes on in words is a comment.
     return rest.size() <= 12 && rest.find(' ') == std::string::npos;

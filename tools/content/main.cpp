@@ -1,14 +1,20 @@
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "Commands.h"
+#include "Create.h"
 
 namespace {
 
 void Usage(std::FILE* out) {
+    // The commands' descriptions start in one column.
+    std::string create = "  create " + brumelka::content::RecordKindNames() + " [DIR]";
+    create.resize(std::max<std::size_t>(create.size() + 1, 49), ' ');
+    std::fputs("usage: brumelka-content COMMAND ...\n", out);
+    std::fputs((create + "write a new, empty record into DIR (default .)\n").c_str(), out);
     std::fputs(
-        "usage: brumelka-content COMMAND ...\n"
-        "  create Memo|Slowa|Sylaby|Zdania|Zwroty [DIR]   write a new, empty record into DIR (default .)\n"
         "  check DIR                                      check the content folder DIR\n"
         "  build SOURCE OUT                               build the content folder OUT from SOURCE (a\n"
         "                                                 therapist's own photos and recordings: "

@@ -20,10 +20,9 @@ inline constexpr std::array<const char*, kGloskaCount> kGloskaKeys = {
 // The phonemes whose words game opens its first board at once: too few words for a board menu.
 inline constexpr int kGloskaDZ = 7, kGloskaDZH = 11;
 
-// Scene indices in the scene list.
+// Scene indices in the scene list; the games' own are in their rows of Games.h.
 namespace scene {
-inline constexpr int Start = 0, MainMenu = 1, GloskaMenu = 2, Memo = 3, Slowa = 4, Sylaby = 5, Zdania = 6,
-                     Zwroty = 7, Kacik = 8;
+inline constexpr int Start = 0, MainMenu = 1, GloskaMenu = 2, Kacik = 8;
 }
 // Sound indices in the sound player's list.
 namespace sound {

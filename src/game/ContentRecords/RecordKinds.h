@@ -5,7 +5,8 @@
 
 namespace brumelka {
 
-// What a record field holds; the content tool walks records by this table.
+// What a record field holds; the content tool walks records by these lists (a kind's row in Games.h names
+// its list).
 enum class FieldType {
     PictureList,    // array of picture paths
     RecordingList,  // array of recording paths or null
@@ -43,20 +44,5 @@ inline constexpr RecordField zwroty[] = {{"DragImage", FieldType::PictureList},
                                          {"txtClip", FieldType::Recording},
                                          {"imageTxt", FieldType::Picture}};
 }  // namespace record_fields
-
-inline constexpr std::array<RecordKind, 5> kRecordKinds = {{
-    {"Memo", "Memo.json", record_fields::memo},
-    {"Slowa", "Slowa.json", record_fields::slowa},
-    {"Sylaby", "Sylaby.json", record_fields::sylaby},
-    {"Zdania", "Zdania.json", record_fields::zdania},
-    {"Zwroty", "Zwroty.json", record_fields::zwroty},
-}};
-
-// The kind of that name, or null.
-inline const RecordKind* FindRecordKind(std::string_view name) {
-    for (const RecordKind& kind : kRecordKinds)
-        if (kind.name == name) return &kind;
-    return nullptr;
-}
 
 }  // namespace brumelka
