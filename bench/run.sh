@@ -100,8 +100,9 @@ tour() {  # tour DIR STILL: the script; STILL=1 also rests on the still screens 
   echo "tap btnGameMemo"; echo "frames 40"; echo "tap btnPanel30"; echo "frames 40"; echo "dump $d/board.json"
   echo "tap btnPrefab#1"
   if [ "$2" = 1 ]; then
-    # The clock runs, hidden; the tile says its word, and the output rests 2 s after the last clip.
-    echo "seconds 5"; echo "stats $d/memo0.json"; echo "seconds $idle"; echo "stats $d/memo1.json"
+    # The clock runs, hidden. The task is said 1.7 s after the screen opened and runs long, and the output
+    # rests 2 s after the last clip: 5 s after the tap it still winds down (0.2 % of a core over 10 s).
+    echo "seconds 12"; echo "stats $d/memo0.json"; echo "seconds $idle"; echo "stats $d/memo1.json"
   else
     echo "frames 27"; echo "stats $d/1.json"
   fi
