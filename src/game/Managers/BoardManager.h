@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Assets.h"
+#include "ContentRecords/Games.h"
 #include "ContentRecords/Pack.h"
 #include "Object.h"
 #include "Ref.h"
@@ -85,11 +86,13 @@ class BoardManager : public eng::Component {
     static void SelectPack(const T& self, int n, const PackTable<T, P>& packs, P& selected) {
         if (n >= 0 && n <= 12) selected = self.*packs[n];
     }
-    // Registers the fields prefix_0 … prefix_12.
+    // Registers the pack fields its row of the table of games names (prefix0 … prefix12), so that the
+    // scenes, the check and the game agree on them.
     template <class T, class P>
-    static void RegisterPacks(eng::ClassDef<T>& def, const std::string& prefix,
-                              const PackTable<T, P>& packs) {
-        for (int i = 0; i < 13; ++i) def.field(prefix + "_" + std::to_string(i), packs[i]);
+    static void RegisterPacks(eng::ClassDef<T>& def, const PackTable<T, P>& packs) {
+        const GameInfo* game = FindGameByManager(T::kClassName);
+        if (!game) return;
+        for (int i = 0; i < 13; ++i) def.field(std::string(game->packPrefix) + std::to_string(i), packs[i]);
     }
 
     // "1 / 5": the board index plus one and the board count.

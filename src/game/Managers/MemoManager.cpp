@@ -19,7 +19,7 @@ const BoardManager::PackTable<MemoManager, MemoManager::MemoRef> kMemoPacks = {
 void MemoManager::Register() {
     eng::ClassDef<MemoManager> def;
     RegisterShared(def);
-    RegisterPacks(def, "memo", kMemoPacks);
+    RegisterPacks(def, kMemoPacks);
     def.field("memoClip", &MemoManager::memoClip)
         .field("btnPrefab", &MemoManager::btnPrefab, eng::Required{})
         .field("panels", &MemoManager::panels, eng::AtLeast{4})

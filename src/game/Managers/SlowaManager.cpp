@@ -64,7 +64,7 @@ std::string BoardSuffix(int board) {
 void SlowaManager::Register() {
     eng::ClassDef<SlowaManager> def;
     RegisterShared(def);
-    RegisterPacks(def, "slowa", kSlowaPacks);
+    RegisterPacks(def, kSlowaPacks);
     def.field("btnGloskaMenu", &SlowaManager::btnGloskaMenu)
         .field("btnSlowaMenu", &SlowaManager::btnSlowaMenu)
         .field("btnPlay", &SlowaManager::btnPlay)

@@ -30,7 +30,7 @@ int Size(const std::vector<eng::Ref<eng::Button>>& list) {
 void SylabyManager::Register() {
     eng::ClassDef<SylabyManager> def;
     RegisterShared(def);
-    RegisterPacks(def, "sylaby", kSylabyPacks);
+    RegisterPacks(def, kSylabyPacks);
     def.field("btnSylaby", &SylabyManager::btnSylaby)
         .field("btnImg", &SylabyManager::btnImg)
         .field("btnLeft", &SylabyManager::btnLeft)

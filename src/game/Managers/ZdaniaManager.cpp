@@ -22,7 +22,7 @@ void Show(const eng::Ref<W>& w, bool shown) {
 void ZdaniaManager::Register() {
     eng::ClassDef<ZdaniaManager> def;
     RegisterShared(def);
-    RegisterPacks(def, "zdania", kZdaniaPacks);
+    RegisterPacks(def, kZdaniaPacks);
     def.field("zdaniaClip", &ZdaniaManager::zdaniaClip)
         .field("btnLeft", &ZdaniaManager::btnLeft)
         .field("btnRight", &ZdaniaManager::btnRight)

@@ -72,7 +72,7 @@ void EmptySpot(eng::World& world, eng::Object* spot, bool first) {
 void ZwrotyManager::Register() {
     eng::ClassDef<ZwrotyManager> def;
     RegisterShared(def);
-    RegisterPacks(def, "zwroty", kZwrotyPacks);
+    RegisterPacks(def, kZwrotyPacks);
     def.field("zwrotyClip", &ZwrotyManager::zwrotyClip)
         .field("Drag", &ZwrotyManager::Drag)
         .field("panelDragDrop", &ZwrotyManager::panelDragDrop)
