@@ -31,6 +31,7 @@
 
 #include "BtnMemoPrefab.h"
 #include "Codecs.h"
+#include "ContentRecords/Games.h"
 #include "Draggable.h"
 #include "Driver.h"
 #include "Managers/GameManager.h"
@@ -188,6 +189,16 @@ class Run {
         if (world_.sceneIndex() < 0 || world_.sceneIndex() >= world_.sceneCount())
             return "scene index " + std::to_string(world_.sceneIndex()) + " of " +
                    std::to_string(world_.sceneCount());
+        // A game's screen, as its row in the table of games names it, holds its one controller.
+        if (const brumelka::GameInfo* game = brumelka::FindGameByScene(world_.sceneIndex())) {
+            int controllers = 0;
+            world_.ForEachComponent([&](eng::Component& c) {
+                controllers += !c.object()->PendingDestroy() && c.ClassName() == game->manager;
+            });
+            if (controllers != 1)
+                return std::string(game->key) + ": " + std::to_string(controllers) + " " +
+                       std::string(game->manager) + " on its screen";
+        }
         // The adult's corner is reached through its gate, which random taps never pass; only a load opens it.
         if (world_.sceneIndex() != brumelka::scene::Kacik)
             cornerLoaded_ = false;
