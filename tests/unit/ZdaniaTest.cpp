@@ -182,6 +182,23 @@ TEST_F(Zdania, ABoardChangeEndsTheFlipUnderWayAndTheNewBoardLiesFaceDown) {
     EXPECT_EQ(Shown(1), now) << "a tap shows this board's own picture";
 }
 
+// Two taps set two flips going on one tile; a board change must end both, or the first would turn the last
+// board's picture up on the new one.
+TEST_F(Zdania, ABoardChangeEndsBothFlipsOfADoubleTap) {
+    Settle();
+    g.Tap(Tile(1));
+    g.driver.Frames(3);
+    g.Tap(Tile(1));
+    g.driver.Frames(1);
+    g.Tap("btnRight");
+    ASSERT_EQ(z().taskNr, 1);
+    for (int frame = 0; frame < 30; ++frame) {
+        g.driver.Frames(1);
+        ASSERT_TRUE(FaceDown(1)) << "frame " << frame;
+    }
+    EXPECT_NEAR(Tile(1)->localScale.y, 1.0f, 1e-5);
+}
+
 // Taps on tiles and arrows at any moment (mid-flip, mid-pop-in, twice in a row): every tile shows its face
 // down or its own record's picture, never one of another board.
 TEST_F(Zdania, NoSequenceOfTapsAndArrowsShowsAPictureOfAnotherRecord) {

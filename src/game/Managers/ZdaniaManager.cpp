@@ -130,13 +130,17 @@ void ZdaniaManager::SetTaskPanel() {
 }
 
 void ZdaniaManager::StartFlip(int index, const eng::Ref<eng::Button>& tile, const eng::Sprite& picture) {
-    if (tile) flips_[index] = StartCoroutine(WaitPleace(0.0001f, 1, tile, picture), {tile->Life()});
+    if (!tile) return;
+    auto& flips = flips_[index];
+    std::erase_if(flips, [](const eng::Coroutine& c) { return !c.Running(); });
+    flips.push_back(StartCoroutine(WaitPleace(0.0001f, 1, tile, picture), {tile->Life()}));
 }
 
 void ZdaniaManager::EndFlips() {
     const eng::Ref<eng::Button> tiles[] = {btnImg1, btnImg2, btnImg3, btnImg4};
     for (int i = 0; i < 4; ++i) {
-        flips_[i].Stop();
+        for (auto& flip : flips_[i]) flip.Stop();
+        flips_[i].clear();
         // A tile stopped half turned stands upright again.
         if (tiles[i]) tiles[i]->object()->localScale = {1, 1, 1};
     }

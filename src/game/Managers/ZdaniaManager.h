@@ -64,7 +64,8 @@ class ZdaniaManager : public BoardManager {
     void StartFlip(int index, const eng::Ref<eng::Button>& tile, const eng::Sprite& picture);
     // A board change ends every flip under way, so that none turns the last board's picture up on this one.
     void EndFlips();
-    eng::Coroutine flips_[4];
+    // Two quick taps set two flips going on one tile, and both must end with the board.
+    std::vector<eng::Coroutine> flips_[4];
     // Where a fault of this screen's set-up is reported: the scene file and the field.
     std::string Field(const std::string& name) const { return "ZdaniaManager." + name; }
 };
