@@ -5,6 +5,7 @@
 
 #include "Assets.h"
 #include "ContentRecords/Games.h"
+#include "ContentRecords/Gloski.h"
 #include "ContentRecords/Pack.h"
 #include "Object.h"
 #include "Ref.h"
@@ -23,7 +24,7 @@ class BoardManager : public eng::Component {
     // The thirteen pack fields of a game, by phoneme index; the one table serves the scene's field names and
     // the choice by phoneme.
     template <class T, class P>
-    using PackTable = P T::*const[13];
+    using PackTable = P T::*const[kGloskaCount];
 
     eng::Ref<GameManager> gameManager;
     int selectedGloska = 0;
@@ -84,15 +85,16 @@ class BoardManager : public eng::Component {
     // The pack of phoneme n goes to `selected`; any other index leaves it as it was.
     template <class T, class P>
     static void SelectPack(const T& self, int n, const PackTable<T, P>& packs, P& selected) {
-        if (n >= 0 && n <= 12) selected = self.*packs[n];
+        if (n >= 0 && n < kGloskaCount) selected = self.*packs[n];
     }
-    // Registers the pack fields its row of the table of games names (prefix0 … prefix12), so that the
-    // scenes, the check and the game agree on them.
+    // Registers the pack fields its row of the table of games names (prefix0, prefix1, … one a phoneme), so
+    // that the scenes, the check and the game agree on them.
     template <class T, class P>
     static void RegisterPacks(eng::ClassDef<T>& def, const PackTable<T, P>& packs) {
         const GameInfo* game = FindGameByManager(T::kClassName);
         if (!game) return;
-        for (int i = 0; i < 13; ++i) def.field(std::string(game->packPrefix) + std::to_string(i), packs[i]);
+        for (int i = 0; i < kGloskaCount; ++i)
+            def.field(std::string(game->packPrefix) + std::to_string(i), packs[i]);
     }
 
     // "1 / 5": the board index plus one and the board count.
