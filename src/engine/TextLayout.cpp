@@ -173,6 +173,30 @@ TextLayout LayOutText(std::string_view text, const std::function<TTF_Font*(int)>
     // The largest size that fits; fitting grows monotonically as the size falls.
     size_t lo = 0, hi = sizes.size();  // sizes[lo] does not fit; sizes[hi], when there, does
     TextLayout best;
+    // A line higher than the box: a line's height follows the size, so the search starts at the largest size
+    // whose line should go in, and most often that size and the one above it settle it. Each size tried
+    // costs an opening of the font and its glyphs' first loading (about 0.4 ms on the start screen).
+    if (first.lines.empty() && first.lineHeight > box.height && sizes.size() > 2) {
+        const double perPixel = static_cast<double>(first.lineHeight) / sizes[0];
+        size_t guess = 1;
+        while (guess + 1 < sizes.size() && sizes[guess] * perPixel > box.height) ++guess;
+        TextLayout l = layout(guess, fits);
+        if (fits) {
+            hi = guess;
+            best = std::move(l);
+            if (guess - 1 > lo) {
+                TextLayout above = layout(guess - 1, fits);
+                if (fits) {
+                    hi = guess - 1;
+                    best = std::move(above);
+                } else {
+                    lo = guess - 1;
+                }
+            }
+        } else {
+            lo = guess;
+        }
+    }
     while (hi - lo > 1) {
         size_t mid = lo + (hi - lo) / 2;
         TextLayout l = layout(mid, fits);

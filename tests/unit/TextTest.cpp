@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <set>
 
 #include "Managers/MemoManager.h"
 #include "TestSupport.h"
@@ -172,6 +173,64 @@ TEST_F(TextFit, ALabelOfAnyLengthStaysInsideItsRectangle) {
             std::string joined = shown.Joined();
             std::replace(joined.begin(), joined.end(), '\n', ' ');
             EXPECT_EQ(joined, c.text) << c.what;
+        }
+    }
+}
+
+// The size a label is laid out at is the largest of its steps that fits, however the steps are searched; a
+// label whose line is higher than its box (the start screen's title and version, in Andika's tall lines)
+// opens two or three sizes, where a search of its steps opened three to five: each costs an opening and the
+// glyphs' first loading.
+TEST_F(TextFit, TheSizeLaidOutIsTheLargestStepThatFitsAndALowBoxOpensFewSizes) {
+    struct Case {
+        const char* what;
+        const char* text;
+        eng::TextBox box;
+        size_t maxOpened;  // 0: any number
+    };
+    const std::string font = "fonts/Andika-Regular.ttf";
+    for (const Case& c : std::vector<Case>{
+             {"the start screen's title", "Ćwiczymy głoski", {800, 66, 43, 21}, 2},
+             {"the start screen's version", "1.2", {133, 40, 27, 13}, 2},
+             {"a low box, a large size asked", "Start", {400, 30, 200, 12}, 3},
+             {"a low box, then too narrow at the height's size",
+              "Dzieci ćwiczą głoski w słowach i w zdaniach",
+              {300, 70, 80, 12},
+              0},
+             {"a box for a few lines",
+              "Dzieci ćwiczą głoski w słowach, w zdaniach i w zwrotach",
+              {500, 200, 90, 20},
+              0},
+             {"a box that fits the asked size", "Brawo!", {900, 300, 60, 30}, 1},
+         }) {
+        std::set<int> opened;
+        auto fontAt = [&](int px) {
+            opened.insert(px);
+            return world->assets.GetFont(font, px);
+        };
+        eng::TextLayout l = eng::LayOutText(c.text, fontAt, c.box);
+        ASSERT_GT(l.pixelSize, 0) << c.what;
+        EXPECT_FALSE(l.cut) << c.what;
+        std::cout << "[ measure  ] " << c.what << ": " << l.pixelSize << " px, " << opened.size()
+                  << " sizes opened\n";
+        if (c.maxOpened) {
+            EXPECT_LE(opened.size(), c.maxOpened) << c.what << ": " << opened.size() << " sizes";
+        }
+        // At that size alone it fits; at the step above it does not.
+        auto alone = [&](int px) {
+            eng::TextBox only = c.box;
+            only.pixelSize = only.minPixelSize = px;
+            return eng::LayOutText(
+                c.text, [&](int p) { return world->assets.GetFont(font, p); }, only);
+        };
+        eng::TextLayout at = alone(l.pixelSize);
+        EXPECT_EQ(at.pixelSize, l.pixelSize) << c.what;
+        EXPECT_EQ(at.Joined(), l.Joined()) << c.what;
+        int step = std::min(c.box.pixelSize, c.box.height);
+        while (step * 9 / 10 > l.pixelSize) step = step * 9 / 10;
+        if (step > l.pixelSize) {
+            eng::TextLayout above = alone(step);
+            EXPECT_TRUE(above.pixelSize != step || above.cut) << c.what << ": " << step << " px fits too";
         }
     }
 }
