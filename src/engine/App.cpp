@@ -771,13 +771,15 @@ int RunApp(const AppOptions& given) {
     if (!o.headless) noCompose.emplace();
     // The start screen's pictures decode while SDL and the window come up.
     auto early = std::make_shared<Prefetch>();
+    std::optional<std::pair<std::string, nlohmann::json>> kept;
     try {
         Assets files(o.content);
         nlohmann::json list = files.ReadJson("scenes/scenes.json");
         if (list.is_array() && !list.empty() && list[0].is_string()) {
             const std::string first = list[0].get<std::string>();
+            nlohmann::json raw = files.ReadJson(first);
             nlohmann::json scene = ExpandSceneIncludes(
-                files.ReadJson(first), first, [&](const std::string& part) { return files.ReadJson(part); });
+                raw, first, [&](const std::string& part) { return files.ReadJson(part); });
             // The window opens at 1280 x 720 (the whole screen's size is known only once SDL is up): its
             // pictures are made ready at the detail that size shows.
             Camera at;
@@ -786,6 +788,8 @@ int RunApp(const AppOptions& given) {
             std::map<std::string, SDL_Point> drawn;
             if (o.headless || !o.fullscreen) drawn = ScenePictureSizes(scene, at.Scale());
             early->Start(o.content, ScenePictures(scene), drawn);
+            // Building it reads it again otherwise.
+            if (raw.is_object()) kept.emplace(first, std::move(scene));
         }
     } catch (const std::exception&) {
         // Boot reports a broken scene list.
@@ -815,6 +819,7 @@ int RunApp(const AppOptions& given) {
 #endif
     if (o.setUpWorld) o.setUpWorld(world);
     world.assets.Adopt(early);
+    if (kept) world.assets.KeepScene(kept->first, std::move(kept->second));
     world.headless = o.headless;
     world.kiosk = o.kiosk;
     if (o.seed) world.Seed(*o.seed);

@@ -232,6 +232,17 @@ class Assets {
     bool decodeAhead = true;
     void Adopt(std::shared_ptr<class Prefetch> p) { prefetch_ = std::move(p); }
     std::optional<DecodedPicture> TakePrefetched(const std::string& path) { return prefetch_->Take(path); }
+    // The first scene, read and expanded before SDL starts to find its pictures, is kept for its building
+    // (about 0.9 ms each time): taken once, by the scene file it was read from.
+    void KeepScene(const std::string& file, nlohmann::json expanded) {
+        keptScene_ = {file, std::move(expanded)};
+    }
+    std::optional<nlohmann::json> TakeKeptScene(const std::string& file) {
+        if (!keptScene_ || keptScene_->first != file) return std::nullopt;
+        std::optional<nlohmann::json> scene = std::move(keptScene_->second);
+        keptScene_.reset();
+        return scene;
+    }
 
     // Content that arrives in groups (the browser fetches the folders of one group when it is first asked
     // for): a group that will soon be needed; nothing to do where all content is at hand.
@@ -260,6 +271,7 @@ class Assets {
     std::map<std::string, std::shared_ptr<const std::vector<unsigned char>>> fontFiles_;
     std::map<std::pair<std::type_index, std::string>, std::weak_ptr<const void>> records_;
     std::shared_ptr<class Prefetch> prefetch_ = std::make_shared<class Prefetch>();
+    std::optional<std::pair<std::string, nlohmann::json>> keptScene_;
 
   public:
     ~Assets();

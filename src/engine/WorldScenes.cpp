@@ -74,6 +74,7 @@ nlohmann::json World::ExpandScene(const nlohmann::json& raw, const std::string& 
 }
 
 nlohmann::json World::ReadScene(const std::string& file) {
+    if (auto kept = assets.TakeKeptScene(file)) return std::move(*kept);
     return ExpandScene(assets.ReadJson(file), file);
 }
 
