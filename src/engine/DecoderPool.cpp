@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <deque>
 #include <thread>
 #include <vector>
@@ -16,7 +17,7 @@ class Pool {
         {
             std::lock_guard lock(mutex_);
             if (threads_.empty())
-                for (int i = 0; i < kThreads; ++i) threads_.emplace_back([this] { Work(); });
+                for (int i = 0, n = Threads(); i < n; ++i) threads_.emplace_back([this] { Work(); });
             jobs_.push_back(std::move(job));
         }
         wake_.notify_one();
@@ -60,6 +61,11 @@ Pool& ThePool() {
 }
 
 }  // namespace
+
+int Threads() {
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores - 1, 2, 4);
+}
 
 void Post(std::function<void()> job) {
     ThePool().Post(std::move(job));

@@ -12,7 +12,8 @@ namespace eng {
 // first needed and shared by every screen: however fast screens change, no more threads run and no more
 // decoded pictures are held at once. Jobs run in the order they were posted. The browser build has none.
 namespace decoders {
-constexpr int kThreads = 2;
+// Two to four: the main thread takes an unbegun picture itself, so a screen's first frame decodes on all.
+int Threads();
 void Post(std::function<void()> job);
 }  // namespace decoders
 

@@ -98,7 +98,9 @@ bool HasGpu() {
 
 void TuneMemory() {
 #if defined(__GLIBC__) && defined(M_ARENA_MAX)
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // Pictures' pixels up to a 1080p window's come from the heap, and a freed one serves the next screen's:
+    // a fresh mapping costs a page fault per 4 KiB at its first write, on the frame that shows the screen.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_ARENA_MAX, 2);
 #endif
 }
