@@ -107,10 +107,12 @@ tour() {  # tour DIR STILL: the script; STILL=1 also rests on the still screens 
     echo "frames 27"; echo "stats $d/1.json"
   fi
   for k in $(seq 2 "$flips"); do echo "tap btnPrefab#$k"; echo "frames 27"; done
-  echo "stats $d/flip.json"; echo "screenshot $d/board.png"
+  echo "stats $d/flip.json"
   echo "tap btnGloskaMainMenu"; echo "frames 40"; echo "tap btnGameZwroty"; echo "frames 40"
   echo "stats $d/2.json"; echo "dump $d/zwroty.json"
   echo "drag piece1 spot1"; echo "stats $d/drag.json"
+  # Last: reading a 4K window back and writing it as a PNG takes about 80 MiB the game itself never holds.
+  echo "screenshot $d/zwroty.png"
   echo "quit"
 }
 changes=(main gloska)
@@ -128,8 +130,8 @@ for r in $(seq "$runs"); do
     for k in "${!games[@]}"; do on_scene "$d/${games[$k]}.json" $((k + 3)); on_scene "$d/back${games[$k]}.json" 2; done
     on_scene "$d/board.json" 3; on_scene "$d/zwroty.json" 7
     grep -q '"name": "btnPrefab"' "$d/board.json" || { echo "bench: no memory board in $d/board.json" >&2; exit 1; }
-    [ "$(png_size "$d/board.png")" = "$size" ] ||
-      { echo "bench: the window showed $(png_size "$d/board.png"), not $size" >&2; exit 1; }
+    [ "$(png_size "$d/zwroty.png")" = "$size" ] ||
+      { echo "bench: the window showed $(png_size "$d/zwroty.png"), not $size" >&2; exit 1; }
     for c in "${changes[@]}"; do field "$d/c-$c.json" slowestCpuMsSinceLastStats >> "$work/change.$c.$s"; done
     field "$d/flip.json" medianCpuMsSinceLastStats >> "$work/flip.$s"
     field "$d/drag.json" medianCpuMsSinceLastStats >> "$work/drag.$s"
