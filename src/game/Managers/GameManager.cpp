@@ -46,7 +46,7 @@ void GameManager::Awake() {
     if (!fault.empty()) world().ReportFault(fault);
     world().audio.SetVolume(settings.gain());
     ownVoice = std::make_unique<OwnVoice>(world().assets, OwnVoice::DefaultFolder());
-    world().assets.onOwnClipBroken = [this](const std::string&, const std::string& file, const std::string&) {
+    world().assets.onOwnClipBroken = [](const std::string&, const std::string& file, const std::string&) {
         // Set aside once, so that the next start does not meet it again; the built clip plays.
         std::error_code ec;
         std::filesystem::rename(file, file + ".broken", ec);
