@@ -480,6 +480,7 @@ class WindowLoop {
         uint64_t pixels = 0;
         for (const SDL_Rect& r : areas) pixels += static_cast<uint64_t>(r.w) * static_cast<uint64_t>(r.h);
         if (software_) {
+            renderer_->DrawInto(SDL_GetWindowSurface(win_));
             renderer_->Draw(world_, areas);
             SDL_RenderFlush(sdl_);
             SDL_UpdateWindowSurfaceRects(win_, areas.data(), static_cast<int>(areas.size()));

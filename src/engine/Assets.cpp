@@ -1,9 +1,9 @@
 #include "Assets.h"
 
+#include "Blit.h"
+#include "Codecs.h"
 #include "ContentJson.h"
 #include "ContentPath.h"
-
-#include "Codecs.h"
 #include "Math.h"
 #include "Platform.h"
 
@@ -259,6 +259,7 @@ DecodedPicture ReadPicture(const Assets& assets, const std::string& path) {
 
 SpriteAsset::~SpriteAsset() {
     if (texture_) SDL_DestroyTexture(texture_);
+    if (drawn_) SDL_FreeSurface(drawn_);
     if (surface_) SDL_FreeSurface(surface_);
 }
 
@@ -282,7 +283,9 @@ SDL_Surface* SpriteAsset::Surface() {
 
 void SpriteAsset::DropTexture() {
     if (texture_) SDL_DestroyTexture(texture_);
+    if (drawn_) SDL_FreeSurface(drawn_);
     texture_ = nullptr;
+    drawn_ = nullptr;
     textureOwner_ = nullptr;
     textureShrink_ = 1;
     textureExact_ = {0, 0};
@@ -310,24 +313,38 @@ SDL_Point SpriteAsset::PixelSize() {
 
 SDL_Texture* SpriteAsset::Texture(SDL_Renderer* renderer, int drawnW, int drawnH, SDL_Point exact,
                                   Color tint) {
-    // An exact one serves a use it covers; another, one that asks for no more detail than it has.
+    return renderer ? Make(renderer, drawnW, drawnH, exact, tint).texture : nullptr;
+}
+
+SDL_Surface* SpriteAsset::Pixels(int drawnW, int drawnH, SDL_Point exact, Color tint) {
+    return Make(nullptr, drawnW, drawnH, exact, tint).surface;
+}
+
+SpriteAsset::Drawn SpriteAsset::Make(SDL_Renderer* renderer, int drawnW, int drawnH, SDL_Point exact,
+                                     Color tint) {
+    // An exact one serves a use it covers, or one a pulse or a bounce grows by a little for a moment: that
+    // is drawn from it scaled up rather than decoded again from the file in the frame of the pulse. Another
+    // serves one that asks for no more detail than it has.
     auto covers = [&](SDL_Point made) {
-        return made.x > 0 ? exact.x > 0 && exact.x <= made.x && exact.y <= made.y
+        constexpr int kGrowthPercent = 115;
+        return made.x > 0 ? exact.x > 0 && exact.x * 100 <= made.x * kGrowthPercent &&
+                                exact.y * 100 <= made.y * kGrowthPercent
                           : textureShrink_ <= ShrinkFor(size_, drawnW, drawnH);
     };
     bool recolour = false;
-    if (texture_ && textureOwner_ == renderer && covers(textureExact_)) {
+    const bool made = renderer ? texture_ && textureOwner_ == renderer : drawn_ != nullptr;
+    if (made && covers(textureExact_)) {
         // One without a colour of its own is coloured at each copy, in whatever colour is asked.
-        if (SameColor(tint, textureTint_) || SameColor(textureTint_, Color{})) return texture_;
+        if (SameColor(tint, textureTint_) || SameColor(textureTint_, Color{})) return {texture_, drawn_};
         tintVaries_ = recolour = true;
     }
     if (tintVaries_) tint = Color{};
     // Made again for more detail than the first use asked: the halved picture, which serves every use.
-    const bool again = texture_ != nullptr && !recolour;
+    const bool again = made && !recolour;
     if (again) exact = {0, 0};
     DropTexture();
     SDL_Surface* s = Surface();
-    if (!s) return nullptr;
+    if (!s) return {};
     int shrink = ShrinkFor(size_, drawnW, drawnH);
     const bool exactServes =
         surfaceExact_.x > 0 && exact.x > 0 && exact.x <= surfaceExact_.x && exact.y <= surfaceExact_.y;
@@ -343,7 +360,7 @@ SDL_Texture* SpriteAsset::Texture(SDL_Renderer* renderer, int drawnW, int drawnH
         if (!d.surface) {
             failed_ = true;
             assets_->ReportFault(path_, "picture", d.problem);
-            return nullptr;
+            return {};
         }
         surface_ = s = d.surface;
     }
@@ -373,11 +390,22 @@ SDL_Texture* SpriteAsset::Texture(SDL_Renderer* renderer, int drawnW, int drawnH
         textureTint_ = tint;
         if (up == s) surfaceTint_ = tint;
     }
-    texture_ = SDL_CreateTextureFromSurface(renderer, up);
-    textureOwner_ = renderer;
-    if (up != s) SDL_FreeSurface(up);
+    if (!renderer) {
+        // Kept as made (in the layout the copies read); the decoded pixels go unless they are these.
+        if (!blit::Supported(up)) {
+            SDL_Surface* converted = SDL_ConvertSurfaceFormat(up, SDL_PIXELFORMAT_ARGB8888, 0);
+            if (up != s) SDL_FreeSurface(up);
+            up = converted;
+        }
+        drawn_ = up;
+        if (up == s) surface_ = nullptr;
+    } else {
+        texture_ = SDL_CreateTextureFromSurface(renderer, up);
+        textureOwner_ = renderer;
+        if (up != s) SDL_FreeSurface(up);
+    }
     // The pixels live on the renderer now; a second copy would double the memory of every picture.
-    if (texture_) {
+    if (texture_ || drawn_) {
         SDL_FreeSurface(surface_);
         surface_ = nullptr;
         surfaceExact_ = {0, 0};
@@ -386,7 +414,7 @@ SDL_Texture* SpriteAsset::Texture(SDL_Renderer* renderer, int drawnW, int drawnH
         textureExact_ = {0, 0};
         textureTint_ = Color{};
     }
-    return texture_;
+    return {texture_, drawn_};
 }
 
 ClipAsset::~ClipAsset() {

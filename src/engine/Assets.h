@@ -32,12 +32,15 @@ class SpriteAsset {
     // in pixels it is drawn at, a picture at least twice as large is kept at a half (a quarter, an eighth) of
     // its size: memory follows what the screen shows, not what the file holds. Given the exact size it is
     // copied at (ExactSize), its first texture is made at that size, so that each frame copies it rather than
-    // scales it; a later use that needs more detail gets the halved one again.
+    // scales it; a later use that needs more detail (beyond the 15 % a pulse may grow it) gets the halved one
+    // again.
     // Given a colour (tint), that first texture holds the picture in that colour, as SDL colours a copy, so
     // that no frame colours it again; Tint() says which colour it holds. A picture asked for in another
     // colour than it holds is made again without one, for good.
     SDL_Texture* Texture(SDL_Renderer* renderer, int drawnW = 0, int drawnH = 0, SDL_Point exact = {0, 0},
                          Color tint = {});
+    // The same pixels kept in memory, for a frame drawn in memory (blit.h) rather than by a renderer.
+    SDL_Surface* Pixels(int drawnW = 0, int drawnH = 0, SDL_Point exact = {0, 0}, Color tint = {});
     Color Tint() const { return textureTint_; }
     // Pixel size of the picture (0x0 when it cannot be read).
     SDL_Point PixelSize();
@@ -47,18 +50,25 @@ class SpriteAsset {
     void DropTexture();  // before its renderer goes
     // Nothing needs decoding to draw it: it is on the renderer, decoded, drawn from a scaled copy that the
     // renderer keeps (heldElsewhere), or cannot be read at all.
-    bool Ready() const { return texture_ || surface_ || heldElsewhere || failed_; }
+    bool Ready() const { return texture_ || drawn_ || surface_ || heldElsewhere || failed_; }
     bool heldElsewhere = false;
 
   private:
     Assets* assets_;
     std::string path_;
     SDL_Surface* surface_ = nullptr;
+    // The picture as it is drawn: on a renderer (texture_) or in memory (drawn_), never both.
+    struct Drawn {
+        SDL_Texture* texture = nullptr;
+        SDL_Surface* surface = nullptr;
+    };
+    Drawn Make(SDL_Renderer* renderer, int drawnW, int drawnH, SDL_Point exact, Color tint);
     SDL_Texture* texture_ = nullptr;
+    SDL_Surface* drawn_ = nullptr;
     SDL_Renderer* textureOwner_ = nullptr;
     SDL_Point size_{0, 0};
     int surfaceShrink_ = 1;  // surface_ holds the picture at 1/surfaceShrink_ of size_
-    int textureShrink_ = 1;
+    int textureShrink_ = 1;  // of texture_ or drawn_, as are textureExact_ and textureTint_
     // Set when surface_ / texture_ hold the picture scaled to the size it is copied at.
     SDL_Point surfaceExact_{0, 0}, textureExact_{0, 0};
     Color surfaceTint_, textureTint_;  // the colour their pixels hold (white: as the file has them)
@@ -165,6 +175,8 @@ class Prefetch {
                const std::map<std::string, DrawnRect>& fills = {});
     // The decoded picture (the caller owns its surface), or nullopt when it was not asked for.
     std::optional<DecodedPicture> Take(const std::string& path);
+    // Asked for and not taken yet.
+    bool Has(const std::string& path) const { return jobs_.count(path) > 0; }
 
   private:
     std::map<std::string, Decoding<DecodedPicture>> jobs_;
@@ -232,6 +244,8 @@ class Assets {
     bool decodeAhead = true;
     void Adopt(std::shared_ptr<class Prefetch> p) { prefetch_ = std::move(p); }
     std::optional<DecodedPicture> TakePrefetched(const std::string& path) { return prefetch_->Take(path); }
+    // The picture decodes ahead on a worker (or is done and waits to be taken).
+    bool Prefetching(const std::string& path) const { return prefetch_ && prefetch_->Has(path); }
     // The first scene, read and expanded before SDL starts to find its pictures, is kept for its building
     // (about 0.9 ms each time): taken once, by the scene file it was read from.
     void KeepScene(const std::string& file, nlohmann::json expanded) {

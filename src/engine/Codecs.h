@@ -10,8 +10,8 @@ namespace eng {
 // stb_vorbis) instead of SDL_image and SDL_mixer: those bring some forty shared libraries (TIFF, WebP,
 // FluidSynth, JACK, ...) that the game never uses and that every start would have to load.
 
-// The PNG in bytes as a surface: RGB24 when the file has no alpha channel (so that it can be drawn
-// without blending), RGBA32 otherwise; null with the reason in why when it cannot be decoded.
+// The PNG in bytes as a surface: RGB888 when the file has no alpha channel (so that it can be drawn
+// without blending), ARGB8888 otherwise; null with the reason in why when it cannot be decoded.
 SDL_Surface* DecodePng(const std::vector<unsigned char>& bytes, std::string& why);
 // Writes the surface as a PNG file; false when it cannot.
 bool WritePng(SDL_Surface* surface, const std::string& file);

@@ -94,11 +94,18 @@ void Headless::Step() {
         if (areas.empty()) return;
         for (const SDL_Rect& r : areas)
             drawnPixels_ += static_cast<uint64_t>(r.w) * static_cast<uint64_t>(r.h);
-        if (!renderer2d_) renderer2d_ = std::make_unique<Renderer>(renderer_);
-        renderer2d_->Draw(world_, areas);
+        Draw2d().Draw(world_, areas);
         SDL_RenderFlush(renderer_);
         drawnCpuMs_.push_back(ThreadCpuMs() - start);
     }
+}
+
+Renderer& Headless::Draw2d() {
+    if (!renderer2d_) {
+        renderer2d_ = std::make_unique<Renderer>(renderer_);
+        renderer2d_->DrawInto(surface_);
+    }
+    return *renderer2d_;
 }
 
 void Headless::RecordDrawn(double cpuMs, uint64_t pixels) {
@@ -224,8 +231,7 @@ nlohmann::json Headless::Dump() const {
 bool Headless::Screenshot(const std::string& file, bool redraw) {
     if (window_) return window_->Screenshot(file);
     if (!renderer_) return false;
-    if (!renderer2d_) renderer2d_ = std::make_unique<Renderer>(renderer_);
-    Renderer& r = *renderer2d_;
+    Renderer& r = Draw2d();
     // Drawing frame by frame, the picture is what those frames left; otherwise it is drawn now.
     if (redraw || !drawFrames) r.Draw(world_);
     SDL_RenderFlush(renderer_);

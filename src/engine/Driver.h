@@ -94,6 +94,7 @@ class Headless {
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<class Renderer> renderer2d_;  // goes before renderer_
+    class Renderer& Draw2d();                     // made on first use, drawing into surface_
     bool quit_ = false;
     Damage damage_;
     uint64_t frames_ = 0;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "Blit.h"
 #include "Widgets.h"
 
 namespace eng {
@@ -15,28 +17,68 @@ void Renderer::Draw(World& world) {
     Draw(world, {SDL_Rect{0, 0, w, h}});
 }
 
+void Renderer::DrawInto(SDL_Surface* target) {
+    target = blit::Supported(target) ? target : nullptr;
+    if (target && bgPixels_ && bgPixels_->format->format != target->format->format) {
+        ReleaseBackground();
+        SDL_FreeSurface(bgPixels_);
+        bgPixels_ = nullptr;
+    }
+    target_ = target;
+}
+
 void Renderer::Draw(World& world, const std::vector<SDL_Rect>& areas) {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(r_, &w, &h);
+    if (target_)
+        w = target_->w, h = target_->h;
+    else
+        SDL_GetRendererOutputSize(r_, &w, &h);
     world.camera.screenW = w;
     world.camera.screenH = h;
     world.LayoutPass();
     Color bg = world.background();
+    bg.a = 255;
     bool opaque = false;
-    SDL_Texture* back = Background(world, w, h, opaque);
+    const Pixels back = Background(world, w, h, opaque);
     for (const SDL_Rect& area : areas) {
-        // Clipped, each blit touches only the pixels of the area (SDL_RenderClear would ignore the clip).
-        SDL_RenderSetClipRect(r_, &area);
+        // Clipped, each copy touches only the pixels of the area (SDL_RenderClear would ignore the clip).
+        clip_ = area;
+        if (!target_) SDL_RenderSetClipRect(r_, &area);
         // Under an opaque background picture the colour would never show.
-        if (!opaque) {
-            SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
-            SDL_RenderFillRect(r_, &area);
-        }
-        if (back) SDL_RenderCopy(r_, back, nullptr, nullptr);
+        if (!opaque)
+            Fill(SDL_FRect{static_cast<float>(area.x), static_cast<float>(area.y), static_cast<float>(area.w),
+                           static_cast<float>(area.h)},
+                 bg, false);
+        if (back)
+            Copy(back, nullptr, SDL_FRect{0, 0, static_cast<float>(w), static_cast<float>(h)}, Color{},
+                 !opaque);
         for (auto& root : world.roots()) DrawObject(world, *root);
     }
-    SDL_RenderSetClipRect(r_, nullptr);
+    if (!target_) SDL_RenderSetClipRect(r_, nullptr);
+}
+
+void Renderer::Fill(const SDL_FRect& r, Color c, bool blend) {
+    if (target_) {
+        blit::Fill(target_, blit::FillPlace(r), clip_, c, blend);
+        return;
+    }
+    SDL_SetRenderDrawBlendMode(r_, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(r_, &r);
+}
+
+void Renderer::Copy(const Pixels& p, const SDL_Rect* from, const SDL_FRect& to, Color mod, bool blend) {
+    if (p.surface) {
+        if (!target_) return;
+        const SDL_Rect all{0, 0, p.surface->w, p.surface->h};
+        blit::Copy(p.surface, from ? *from : all, target_, blit::CopyPlace(to), clip_, mod, blend);
+        return;
+    }
+    if (!p.texture || target_) return;
+    SDL_SetTextureColorMod(p.texture, mod.r, mod.g, mod.b);
+    SDL_SetTextureAlphaMod(p.texture, mod.a);
+    SDL_SetTextureBlendMode(p.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_RenderCopyF(r_, p.texture, from, &to);
 }
 
 void Renderer::ReleaseBackground() {
@@ -52,6 +94,7 @@ void Renderer::ReleaseBackground() {
 Renderer::~Renderer() {
     ReleaseBackground();
     if (bgCache_) SDL_DestroyTexture(bgCache_);
+    if (bgPixels_) SDL_FreeSurface(bgPixels_);
 }
 
 bool Renderer::CoverWith(SpriteAsset& bg, int w, int h) {
@@ -60,25 +103,36 @@ bool Renderer::CoverWith(SpriteAsset& bg, int w, int h) {
     // Only the full picture, four bytes a pixel (ARGB8888 or RGB888, the same layout).
     if (!src || !bg.Opaque() || src->w != px.x || src->h != px.y || src->format->BytesPerPixel != 4)
         return false;
-    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
-    SDL_RendererInfo info{};
-    if (SDL_Window* win = SDL_RenderGetWindow(r_); win && SDL_GetRendererInfo(r_, &info) == 0 &&
-                                                   SDL_strcmp(info.name, "software") == 0 &&
-                                                   SDL_GetWindowPixelFormat(win) == SDL_PIXELFORMAT_RGB888)
-        format = SDL_PIXELFORMAT_RGB888;  // copied to the window as it is, with no alpha to mask
-    Uint32 has = 0;
-    int hasW = 0, hasH = 0, access = 0;
-    if (bgCache_ && bgStreaming_) SDL_QueryTexture(bgCache_, &has, &access, &hasW, &hasH);
-    if (!bgCache_ || !bgStreaming_ || has != format || hasW != w || hasH != h) {
-        if (bgCache_) SDL_DestroyTexture(bgCache_);
-        bgCache_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STREAMING, w, h);
-        bgStreaming_ = bgCache_ != nullptr;
-        if (!bgCache_) return false;
-        SDL_SetTextureBlendMode(bgCache_, SDL_BLENDMODE_NONE);
-    }
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(bgCache_, nullptr, &pixels, &pitch) != 0) return false;
+    if (target_) {
+        // In the target's own layout, so that each frame copies it as it is.
+        if (!bgPixels_ || bgPixels_->w != w || bgPixels_->h != h) {
+            if (bgPixels_) SDL_FreeSurface(bgPixels_);
+            bgPixels_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, target_->format->format);
+            if (!bgPixels_) return false;
+        }
+        pixels = bgPixels_->pixels;
+        pitch = bgPixels_->pitch;
+    } else {
+        Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+        SDL_RendererInfo info{};
+        if (SDL_Window* win = SDL_RenderGetWindow(r_);
+            win && SDL_GetRendererInfo(r_, &info) == 0 && SDL_strcmp(info.name, "software") == 0 &&
+            SDL_GetWindowPixelFormat(win) == SDL_PIXELFORMAT_RGB888)
+            format = SDL_PIXELFORMAT_RGB888;  // copied to the window as it is, with no alpha to mask
+        Uint32 has = 0;
+        int hasW = 0, hasH = 0, access = 0;
+        if (bgCache_ && bgStreaming_) SDL_QueryTexture(bgCache_, &has, &access, &hasW, &hasH);
+        if (!bgCache_ || !bgStreaming_ || has != format || hasW != w || hasH != h) {
+            if (bgCache_) SDL_DestroyTexture(bgCache_);
+            bgCache_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+            bgStreaming_ = bgCache_ != nullptr;
+            if (!bgCache_) return false;
+            SDL_SetTextureBlendMode(bgCache_, SDL_BLENDMODE_NONE);
+        }
+        if (SDL_LockTexture(bgCache_, nullptr, &pixels, &pitch) != 0) return false;
+    }
     // Cover: the picture fills the window whatever its shape, centred, cut at the long side; sampled as
     // SDL's software renderer samples a scaled copy of the whole picture placed there.
     float k = std::max(static_cast<float>(w) / px.x, static_cast<float>(h) / px.y);
@@ -92,28 +146,36 @@ bool Renderer::CoverWith(SpriteAsset& bg, int w, int h) {
         if (int u = x - x0; u >= 0 && u < cw)
             column[x] =
                 std::min(static_cast<int>((incx / 2 + static_cast<Uint32>(u) * incx) >> 16), px.x - 1);
+    int lastSy = -1;
     for (int y = 0; y < h; ++y) {
         auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
         const int v = y - y0;
         if (v < 0 || v >= ch) {
             std::fill(out, out + w, 0u);  // beyond the picture, as a fresh texture shows
+            lastSy = -1;
             continue;
         }
         const int sy = std::min(static_cast<int>((incy / 2 + static_cast<Uint32>(v) * incy) >> 16), px.y - 1);
+        if (sy == lastSy) {
+            // Scaled up, rows repeat: the row above is the same.
+            std::memcpy(out, static_cast<Uint8*>(pixels) + (y - 1) * pitch, static_cast<size_t>(w) * 4);
+            continue;
+        }
+        lastSy = sy;
         const auto* row =
             reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + sy * src->pitch);
         for (int x = 0; x < w; ++x) out[x] = column[x] < 0 ? 0u : row[column[x]] | 0xFF000000u;
     }
-    SDL_UnlockTexture(bgCache_);
+    if (!target_) SDL_UnlockTexture(bgCache_);
     return true;
 }
 
-SDL_Texture* Renderer::Background(World& world, int w, int h, bool& opaque) {
+Renderer::Pixels Renderer::Background(World& world, int w, int h, bool& opaque) {
     opaque = false;
     const Sprite& bg = world.backgroundImage();
     if (!bg || w <= 0 || h <= 0) {
         ReleaseBackground();
-        return nullptr;
+        return {};
     }
     if (bg != bgFor_ || w != bgW_ || h != bgH_ || !bgReady_) {
         if (bgFor_ && bgFor_ != bg) bgBefore_ = bgFor_;
@@ -123,11 +185,29 @@ SDL_Texture* Renderer::Background(World& world, int w, int h, bool& opaque) {
         bgFor_ = bg, bgW_ = w, bgH_ = h;
         SDL_Point px = bg->PixelSize();
         if (px.x == w && px.y == h && bg->Opaque()) {
-            if (!bg->Texture(r_)) return nullptr;
+            if (target_ ? !bg->Pixels() : !bg->Texture(r_)) return {};
             bgReady_ = bgDirect_ = true;  // the window's size already: drawn as it is
         } else if (CoverWith(*bg, w, h)) {
             bgReady_ = true;
             bg->heldElsewhere = true;
+        } else if (target_) {
+            // Cover, in memory: the whole picture scaled into the kept window-sized pixels once.
+            SDL_Surface* pic = bg->Pixels();
+            if (pic && (!bgPixels_ || bgPixels_->w != w || bgPixels_->h != h ||
+                        bgPixels_->format->format != SDL_PIXELFORMAT_ARGB8888)) {
+                if (bgPixels_) SDL_FreeSurface(bgPixels_);
+                bgPixels_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+            }
+            if (pic && bgPixels_) {
+                float k = std::max(static_cast<float>(w) / px.x, static_cast<float>(h) / px.y);
+                SDL_FRect d{(w - px.x * k) / 2, (h - px.y * k) / 2, px.x * k, px.y * k};
+                SDL_FillRect(bgPixels_, nullptr, 0);
+                blit::Copy(pic, SDL_Rect{0, 0, pic->w, pic->h}, bgPixels_, blit::CopyPlace(d),
+                           SDL_Rect{0, 0, w, h}, Color{}, false);
+                bgReady_ = true;
+                bg->DropTexture();  // the scaled copy is all that is drawn from now on
+                bg->heldElsewhere = true;
+            }
         } else if (SDL_Texture* tex = bg->Texture(r_)) {
             bgReady_ = true;
             if (bgCache_) SDL_DestroyTexture(bgCache_);
@@ -151,15 +231,18 @@ SDL_Texture* Renderer::Background(World& world, int w, int h, bool& opaque) {
         }
         if (bgBefore_ == bg) bgBefore_ = nullptr;
     }
-    SDL_Texture* t = bgDirect_ ? nullptr : bgCache_;
-    if (bgDirect_ && (t = bg->Texture(r_))) {
-        // The picture may be an image's too, which colours and blends its texture its own way.
-        SDL_SetTextureColorMod(t, 255, 255, 255);
-        SDL_SetTextureAlphaMod(t, 255);
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-    }
-    opaque = t && bg->Opaque();
-    return t;
+    if (!bgReady_) return {};
+    Pixels p;
+    if (bgDirect_ && target_)
+        p.surface = bg->Pixels();
+    else if (bgDirect_)
+        p.texture = bg->Texture(r_);
+    else if (target_)
+        p.surface = bgPixels_;
+    else
+        p.texture = bgCache_;
+    opaque = p && bg->Opaque();
+    return p;
 }
 
 void Renderer::DrawObject(World& world, Object& o) {
@@ -194,13 +277,13 @@ void Renderer::DrawImage(World& world, Object& o, Image& img, const SDL_FRect& d
         if (!b->interactable) col.a = static_cast<unsigned char>(col.a * 0.5f);
     }
     if (col.a == 0) return;
-    // The size it is drawn at, at rest: animations that squash or pop a picture in do not ask for less
+    // The size it is drawn at, at rest: animations that squash or pop a picture in do not ask for other
     // detail.
-    Vec2 ws = o.WorldScale();
+    const Vec2 ws = DetailScale(o);
     float cs = world.camera.Scale();
     // Clamped as floats before they become pixel counts: a scale may make any size.
     auto pixelsAtRest = [&](float extent, float scale) {
-        float v = std::ceil(extent * std::max(1.0f, std::fabs(scale)) * cs);
+        float v = std::ceil(extent * scale * cs);
         return v > 0 ? static_cast<int>(std::min(v, 16384.0f)) : 0;
     };
     int drawnW = pixelsAtRest(o.size.x, ws.x);
@@ -211,24 +294,22 @@ void Renderer::DrawImage(World& world, Object& o, Image& img, const SDL_FRect& d
         DrawnRect rest = RestRect(o, img, cs);
         exact = ExactSize(rest, rest.keepsShape ? img.sprite->PixelSize() : SDL_Point{0, 0});
     }
-    SDL_Texture* tex = !img.sprite ? nullptr
-                       : img.slice > 0
-                           ? img.sprite->Texture(r_)
-                           : img.sprite->Texture(r_, drawnW, drawnH, exact, buttons ? Color{} : col);
-    if (!tex) {
+    Pixels pic;
+    if (img.sprite && target_)
+        pic.surface = img.slice > 0 ? img.sprite->Pixels()
+                                    : img.sprite->Pixels(drawnW, drawnH, exact, buttons ? Color{} : col);
+    else if (img.sprite)
+        pic.texture = img.slice > 0 ? img.sprite->Texture(r_)
+                                    : img.sprite->Texture(r_, drawnW, drawnH, exact, buttons ? Color{} : col);
+    if (!pic) {
         if (img.sprite) return;  // a missing picture draws nothing; the fault is logged
-        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(r_, col.r, col.g, col.b, col.a);
-        SDL_RenderFillRectF(r_, &dst);
+        Fill(dst, col, true);
         return;
     }
     // A texture that holds its colour already is copied as it is.
     const Color mod = img.slice <= 0 && SameColor(img.sprite->Tint(), col) ? Color{} : col;
-    SDL_SetTextureColorMod(tex, mod.r, mod.g, mod.b);
-    SDL_SetTextureAlphaMod(tex, mod.a);
     // A picture without an alpha channel, drawn fully opaque, is copied rather than blended.
-    SDL_SetTextureBlendMode(tex,
-                            img.sprite->Opaque() && col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    const bool blend = !(img.sprite->Opaque() && col.a == 255);
     SDL_Point px = img.sprite->PixelSize();
     if (img.slice > 0 && px.x > 2 * img.slice && px.y > 2 * img.slice) {
         // Nine-slice: corners keep their size (one source pixel per canvas unit), edges and centre stretch.
@@ -246,7 +327,7 @@ void Renderer::DrawImage(World& world, Object& o, Image& img, const SDL_FRect& d
             for (int j = 0; j < 3; ++j) {
                 SDL_Rect src{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};
                 SDL_FRect d{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
-                if (d.w > 0 && d.h > 0) SDL_RenderCopyF(r_, tex, &src, &d);
+                if (d.w > 0 && d.h > 0) Copy(pic, &src, d, mod, blend);
             }
         return;
     }
@@ -258,7 +339,7 @@ void Renderer::DrawImage(World& world, Object& o, Image& img, const SDL_FRect& d
         d.x = dst.x + (dst.w - d.w) / 2;
         d.y = dst.y + (dst.h - d.h) / 2;
     }
-    SDL_RenderCopyF(r_, tex, nullptr, &d);
+    Copy(pic, nullptr, d, mod, blend);
 }
 
 void Renderer::DrawText(World& world, Object& o, Text& t, const SDL_FRect& dst) {
@@ -268,7 +349,8 @@ void Renderer::DrawText(World& world, Object& o, Text& t, const SDL_FRect& dst) 
     // does not lay it out again.
     Vec2 ws = o.WorldScale();
     float cs = world.camera.Scale();
-    float restX = std::max(1.0f, std::fabs(ws.x)), restY = std::max(1.0f, std::fabs(ws.y));
+    const Vec2 rest = DetailScale(o);
+    float restX = rest.x, restY = rest.y;
     float kx = std::fabs(ws.x) / restX, ky = std::fabs(ws.y) / restY;
     if (kx <= 0 || ky <= 0) return;
     // Sizes come from scene files: whatever they say, a whole number of pixels within reason.
@@ -280,9 +362,9 @@ void Renderer::DrawText(World& world, Object& o, Text& t, const SDL_FRect& dst) 
                        pixels(std::fabs(o.size.y) * restY * cs),
                        t.align};
     // A layout that came out empty (no font, no room) stays empty until something changes, too.
-    if (!(t.cacheKey == key)) {
-        if (t.cache) SDL_DestroyTexture(t.cache);
-        t.cache = nullptr;
+    // Made again, too, when frames go from SDL's renderer to memory or back.
+    if (!(t.cacheKey == key) || (target_ ? t.cache != nullptr : t.cachePixels != nullptr)) {
+        t.DropCache();
         t.cacheKey = key;
         auto fontAt = [&](int px) { return world.assets.GetFont(t.font, px); };
         t.shown = LayOutText(t.text(), fontAt,
@@ -296,14 +378,25 @@ void Renderer::DrawText(World& world, Object& o, Text& t, const SDL_FRect& dst) 
             // The lines are broken already: wrap only at their ends.
             if (SDL_Surface* surf =
                     TTF_RenderUTF8_Blended_Wrapped(f, joined.c_str(), SDL_Color{255, 255, 255, 255}, 0)) {
-                t.cache = SDL_CreateTextureFromSurface(r_, surf);
-                SDL_FreeSurface(surf);
+                if (!target_) {
+                    t.cache = SDL_CreateTextureFromSurface(r_, surf);
+                    SDL_FreeSurface(surf);
+                } else if (blit::Supported(surf)) {
+                    t.cachePixels = surf;
+                } else {
+                    t.cachePixels = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);
+                    SDL_FreeSurface(surf);
+                }
             }
         }
     }
-    if (!t.cache) return;
+    const Pixels pic{t.cache, t.cachePixels};
+    if (!pic) return;
     int tw = 0, th = 0;
-    SDL_QueryTexture(t.cache, nullptr, nullptr, &tw, &th);
+    if (t.cachePixels)
+        tw = t.cachePixels->w, th = t.cachePixels->h;
+    else
+        SDL_QueryTexture(t.cache, nullptr, nullptr, &tw, &th);
     float w = tw * kx, h = th * ky;
     float x = t.align == Text::Align::Left    ? dst.x
               : t.align == Text::Align::Right ? dst.x + dst.w - w
@@ -319,9 +412,7 @@ void Renderer::DrawText(World& world, Object& o, Text& t, const SDL_FRect& dst) 
     src.w = std::clamp(src.w, 1, tw - src.x);
     src.h = std::clamp(src.h, 1, th - src.y);
     t.shownRect = SDL_FRect{x0, y0, x1 - x0, y1 - y0};
-    SDL_SetTextureColorMod(t.cache, t.color.r, t.color.g, t.color.b);
-    SDL_SetTextureAlphaMod(t.cache, t.color.a);
-    SDL_RenderCopyF(r_, t.cache, &src, &t.shownRect);
+    Copy(pic, &src, t.shownRect, t.color, true);
 }
 
 }  // namespace eng

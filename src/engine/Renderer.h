@@ -18,23 +18,38 @@ class Renderer {
     void Draw(World& world);
     // Draws only inside these window areas (the rest of the target keeps what it shows).
     void Draw(World& world, const std::vector<SDL_Rect>& areas);
-    SDL_Renderer* sdl() const { return r_; }
+    // The frames after this are drawn into target by the renderer's own copies (Blit.h), when its layout
+    // allows: the surface SDL's software renderer shows a window with, or the headless driver's. Null:
+    // through SDL's renderer.
+    void DrawInto(SDL_Surface* target);
 
   private:
+    // A picture as it is drawn: a texture on SDL's renderer, or pixels in memory.
+    struct Pixels {
+        SDL_Texture* texture = nullptr;
+        SDL_Surface* surface = nullptr;
+        explicit operator bool() const { return texture || surface; }
+    };
+    void Fill(const SDL_FRect& r, Color c, bool blend);
+    // from: a part of the picture, or all of it (null); to: where it goes, in window pixels.
+    void Copy(const Pixels& p, const SDL_Rect* from, const SDL_FRect& to, Color mod, bool blend);
     void DrawObject(World& world, Object& o);
     void DrawImage(World& world, Object& o, Image& img, const SDL_FRect& dst);
     void DrawText(World& world, Object& o, Text& t, const SDL_FRect& dst);
     // The background picture made ready for this window size (scaled once), to copy over the whole window;
     // null when there is none. opaque: it covers every pixel.
-    SDL_Texture* Background(World& world, int w, int h, bool& opaque);
+    Pixels Background(World& world, int w, int h, bool& opaque);
     void ReleaseBackground();
     // An opaque picture scaled into the kept window-sized texture; false when it cannot be.
     bool CoverWith(SpriteAsset& bg, int w, int h);
     SDL_Renderer* r_;
+    SDL_Surface* target_ = nullptr;
+    SDL_Rect clip_{0, 0, 0, 0};  // the area being drawn, in memory
     // The background scaled once to the window: a plain copy each frame instead of a scaled one. Kept from
     // screen to screen while the window keeps its size, in the window's own pixel format.
     SDL_Texture* bgCache_ = nullptr;
-    bool bgStreaming_ = false;  // bgCache_ is the kept one, written by CoverWith
+    bool bgStreaming_ = false;         // bgCache_ is the kept one, written by CoverWith
+    SDL_Surface* bgPixels_ = nullptr;  // the kept one for frames drawn in memory
     Sprite bgFor_;
     // The background before, with its decoded pixels: the way back to the screen before scales it again
     // without decoding it.

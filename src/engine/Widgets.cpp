@@ -7,11 +7,15 @@
 
 namespace eng {
 
+Vec2 DetailScale(const Object& o) {
+    const Vec2 s = o.RestWorldScale();
+    return {std::max(1.0f, std::fabs(s.x)), std::max(1.0f, std::fabs(s.y))};
+}
+
 DrawnRect RestRect(const Object& o, const Image& img, float cameraScale) {
     // As Renderer::DrawObject computes the rectangle, so that at rest both agree to the last bit.
-    Vec2 s = o.WorldScale();
-    float sx = std::fabs(s.x) < 1 ? 1.0f : s.x, sy = std::fabs(s.y) < 1 ? 1.0f : s.y;
-    return {std::fabs(o.size.x * sx * cameraScale), std::fabs(o.size.y * sy * cameraScale),
+    const Vec2 s = DetailScale(o);
+    return {std::fabs(o.size.x * s.x * cameraScale), std::fabs(o.size.y * s.y * cameraScale),
             img.preserveAspect, Color{}};
 }
 

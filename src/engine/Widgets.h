@@ -21,8 +21,11 @@ class Image : public Component {
     bool preserveAspect = false;
     bool raycastTarget = true;  // blocks presses to what lies beneath
 };
+// The scale an object's pictures and text are made for: its scale at rest (where a pop-in ends, not the way
+// there), each axis at least 1: an animation that squashes it asks for no less detail.
+Vec2 DetailScale(const Object& o);
 // The rectangle an image fills, in window pixels, while its object rests: an animation that squashes it or
-// pops it in (a scale under 1) does not change it.
+// pops it in does not change it.
 DrawnRect RestRect(const Object& o, const Image& img, float cameraScale);
 
 // A UTF-8 label inside its rectangle: wrapped to the width, shrunk to fit the height down to a readable
@@ -53,6 +56,7 @@ class Text : public Component {
         bool operator==(const CacheKey&) const = default;
     };
     SDL_Texture* cache = nullptr;
+    SDL_Surface* cachePixels = nullptr;  // instead, for a frame drawn in memory
     CacheKey cacheKey;
     uint64_t textVersion() const { return textVersion_; }
     // What was drawn last: the lines, and where, in window pixels (inside the object's rectangle).
@@ -60,7 +64,9 @@ class Text : public Component {
     SDL_FRect shownRect{0, 0, 0, 0};
     void DropCache() {
         if (cache) SDL_DestroyTexture(cache);
+        if (cachePixels) SDL_FreeSurface(cachePixels);
         cache = nullptr;
+        cachePixels = nullptr;
         cacheKey = CacheKey{};
     }
 

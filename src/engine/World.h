@@ -205,6 +205,9 @@ class World {
     void EndOfFrame();
     void DoLoadScene(int index);
     void PrefetchShownPictures();
+    // Pictures that came into view during a screen (a board's next round) decode on the workers side by
+    // side before the frame that shows them, instead of one after another on this thread as it draws them.
+    void PrefetchNewlyShownPictures();
     // The scene file read and its parts put in place; throws ContentFault when it cannot be used at all.
     nlohmann::json ReadScene(const std::string& file);
     nlohmann::json ExpandScene(const nlohmann::json& raw, const std::string& file);

@@ -127,6 +127,7 @@ void World::EndOfFrame() {
         }
     }
     ForgetDeadStarts();
+    PrefetchNewlyShownPictures();
     // The next screen may read content that is still arriving (the browser fetches it in groups): the
     // current one stays until it is in.
     if (pendingScene_ >= 0 && !assets.Arriving()) {

@@ -7,6 +7,7 @@
 
 #include "ContentJson.h"
 #include "ContentPath.h"
+#include "Platform.h"
 #include "Reflect.h"
 #include "SceneFile.h"
 #include "SceneLoader.h"
@@ -161,6 +162,18 @@ void World::ShowScene(int index, const nlohmann::json& scene) {
     PrefetchShownPictures();
 }
 
+void World::PrefetchNewlyShownPictures() {
+    if (sceneIndex_ < 0 || !assets.decodeAhead || !platform::HasThreads()) return;
+    bool any = false;
+    ForEachObject([&](Object& o) {
+        auto* img = o.Get<Image>();
+        if (any) return;
+        any = img && img->enabled && img->sprite && !img->sprite->Ready() &&
+              !assets.Prefetching(img->sprite->path()) && o.ActiveInHierarchy() && !o.PendingDestroy();
+    });
+    if (any) PrefetchShownPictures();
+}
+
 void World::PrefetchShownPictures() {
     // The screen as built, laid out: its pictures decode on worker threads, each at the size the renderer
     // will ask for (Renderer::DrawImage: at rest), so that no picture waits at full size for its turn.
@@ -182,9 +195,9 @@ void World::PrefetchShownPictures() {
             whole.insert(path);
             return;
         }
-        Vec2 ws = o.WorldScale();
-        int w = static_cast<int>(std::ceil(o.size.x * std::max(1.0f, std::fabs(ws.x)) * cs));
-        int h = static_cast<int>(std::ceil(o.size.y * std::max(1.0f, std::fabs(ws.y)) * cs));
+        const Vec2 ws = DetailScale(o);
+        int w = static_cast<int>(std::ceil(o.size.x * ws.x * cs));
+        int h = static_cast<int>(std::ceil(o.size.y * ws.y * cs));
         SDL_Point& at = drawn[path];
         at = {std::max(at.x, w), std::max(at.y, h)};
         // Scaled ahead to the pixels it covers, where every use covers the same.
@@ -202,6 +215,11 @@ void World::PrefetchShownPictures() {
     for (const std::string& p : whole) drawn.erase(p);
     std::sort(paths.begin(), paths.end());
     paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    // The background first: the largest picture, and the first the frame draws, so that a worker has begun
+    // it before the main thread would have to decode it itself.
+    if (backgroundImage_ && !backgroundImage_->Ready())
+        if (auto it = std::find(paths.begin(), paths.end(), backgroundImage_->path()); it != paths.end())
+            std::rotate(paths.begin(), it, it + 1);
     for (const std::string& p : whole) fills.erase(p);
     assets.Prefetch(paths, drawn, fills);
 }

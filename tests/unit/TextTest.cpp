@@ -154,8 +154,8 @@ TEST_F(TextFit, ALabelOfAnyLengthStaysInsideItsRectangle) {
         EXPECT_EQ(shown.cut, c.cut) << c.what;
         // The laid-out block is whole inside the rectangle: the edge never cuts a line (but a letter wider
         // than the box).
-        int tw = 0, th = 0;
-        SDL_QueryTexture(text().cache, nullptr, nullptr, &tw, &th);
+        ASSERT_TRUE(text().cachePixels) << c.what;
+        const int tw = text().cachePixels->w, th = text().cachePixels->h;
         SDL_FRect box = ScreenRect(*world, label());
         EXPECT_LE(th, box.h + 1) << c.what;
         if (c.size.x >= 100) {
@@ -238,21 +238,21 @@ TEST_F(TextFit, TheSizeLaidOutIsTheLargestStepThatFitsAndALowBoxOpensFewSizes) {
 TEST_F(TextFit, ALayoutIsMadeOnceAndKeptThroughAPopInUntilTheTextChanges) {
     text().SetText(Repeat("Długa wiadomość o nowych obrazkach w grze. ", 60000));
     DrawAndCountInk("first frame");
-    SDL_Texture* made = text().cache;
+    SDL_Surface* made = text().cachePixels;
     ASSERT_NE(made, nullptr);
     driver->Frames(1);
     DrawAndCountInk("next frame");
-    EXPECT_EQ(text().cache, made) << "laid out again with nothing changed";
+    EXPECT_EQ(text().cachePixels, made) << "laid out again with nothing changed";
     // A pop-in scales the label: the drawn text follows, the layout stays.
     SDL_FRect full = text().shownRect;
     label().localScale = {0.5f, 0.5f, 1};
     DrawAndCountInk("half scale");
-    EXPECT_EQ(text().cache, made) << "laid out again for a scale";
+    EXPECT_EQ(text().cachePixels, made) << "laid out again for a scale";
     EXPECT_NEAR(text().shownRect.w, full.w / 2, 2);
     label().localScale = {1, 1, 1};
     text().SetText(text().text());
     DrawAndCountInk("the same text again");
-    EXPECT_EQ(text().cache, made) << "laid out again for the same text";
+    EXPECT_EQ(text().cachePixels, made) << "laid out again for the same text";
     text().SetText("Krótko.");
     DrawAndCountInk("a new text");
     EXPECT_FALSE(text().shown.cut);
