@@ -220,12 +220,19 @@ void Copy(const SDL_Surface* src, SDL_Rect from, SDL_Surface* dst, SDL_Rect to, 
         }
     }
     std::vector<Uint32> row(scaled ? static_cast<size_t>(out.w) : 0);
+    int lastSy = -1;
     for (int y = out.y; y < out.y + out.h; ++y) {
         const auto v = static_cast<Uint64>(y - to.y);
         const int sy = scaled ? from.y + std::min(static_cast<int>((incy / 2 + v * incy) >> 16), from.h - 1)
                               : from.y + static_cast<int>(v);
-        const Uint32* s = RowOf(src, sy);
         Uint32* d = RowOf(dst, y) + out.x;
+        // Scaled up and not blended, a row that samples the same source row is the row above.
+        if (!blend && sy == lastSy) {
+            std::memcpy(d, RowOf(dst, y - 1) + out.x, static_cast<size_t>(out.w) * 4);
+            continue;
+        }
+        lastSy = sy;
+        const Uint32* s = RowOf(src, sy);
         if (scaled) {
             for (int x = 0; x < out.w; ++x) row[x] = s[column[x]];
             s = row.data();

@@ -98,10 +98,9 @@ bool HasGpu() {
 
 void TuneMemory() {
 #if defined(__GLIBC__) && defined(M_ARENA_MAX)
-    // Pictures' pixels up to a 1080p window's come from the heap, and a freed one serves the next screen's:
-    // a fresh mapping costs a page fault per 4 KiB at its first write, on the frame that shows the screen.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_ARENA_MAX, 2);
+    // One heap for all threads: the decoders' pictures are freed on the main thread, and in an arena of
+    // their own their memory would not serve the main thread's next screen (the peak at 4K 6 MiB higher).
+    mallopt(M_ARENA_MAX, 1);
 #endif
 }
 

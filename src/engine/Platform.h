@@ -11,7 +11,7 @@ namespace eng::platform {
 bool HasGpu();
 
 // Keeps the heap small: large blocks (pictures) go straight back to the system when freed, and the picture
-// decoders' threads share one arena instead of keeping freed memory in arenas of their own.
+// decoders' threads share the main thread's arena instead of keeping freed memory in arenas of their own.
 void TuneMemory();
 
 // Whether a window could be shown at all (a desktop without a display server cannot).

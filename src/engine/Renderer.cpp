@@ -18,13 +18,7 @@ void Renderer::Draw(World& world) {
 }
 
 void Renderer::DrawInto(SDL_Surface* target) {
-    target = blit::Supported(target) ? target : nullptr;
-    if (target && bgPixels_ && bgPixels_->format->format != target->format->format) {
-        ReleaseBackground();
-        SDL_FreeSurface(bgPixels_);
-        bgPixels_ = nullptr;
-    }
-    target_ = target;
+    target_ = blit::Supported(target) ? target : nullptr;
 }
 
 void Renderer::Draw(World& world, const std::vector<SDL_Rect>& areas) {
@@ -39,7 +33,8 @@ void Renderer::Draw(World& world, const std::vector<SDL_Rect>& areas) {
     Color bg = world.background();
     bg.a = 255;
     bool opaque = false;
-    const Pixels back = Background(world, w, h, opaque);
+    SDL_FRect place{0, 0, static_cast<float>(w), static_cast<float>(h)};
+    const Pixels back = Background(world, w, h, opaque, place);
     for (const SDL_Rect& area : areas) {
         // Clipped, each copy touches only the pixels of the area (SDL_RenderClear would ignore the clip).
         clip_ = area;
@@ -49,9 +44,7 @@ void Renderer::Draw(World& world, const std::vector<SDL_Rect>& areas) {
             Fill(SDL_FRect{static_cast<float>(area.x), static_cast<float>(area.y), static_cast<float>(area.w),
                            static_cast<float>(area.h)},
                  bg, false);
-        if (back)
-            Copy(back, nullptr, SDL_FRect{0, 0, static_cast<float>(w), static_cast<float>(h)}, Color{},
-                 !opaque);
+        if (back) Copy(back, nullptr, place, Color{}, !opaque);
         for (auto& root : world.roots()) DrawObject(world, *root);
     }
     if (!target_) SDL_RenderSetClipRect(r_, nullptr);
@@ -94,7 +87,6 @@ void Renderer::ReleaseBackground() {
 Renderer::~Renderer() {
     ReleaseBackground();
     if (bgCache_) SDL_DestroyTexture(bgCache_);
-    if (bgPixels_) SDL_FreeSurface(bgPixels_);
 }
 
 bool Renderer::CoverWith(SpriteAsset& bg, int w, int h) {
@@ -105,16 +97,7 @@ bool Renderer::CoverWith(SpriteAsset& bg, int w, int h) {
         return false;
     void* pixels = nullptr;
     int pitch = 0;
-    if (target_) {
-        // In the target's own layout, so that each frame copies it as it is.
-        if (!bgPixels_ || bgPixels_->w != w || bgPixels_->h != h) {
-            if (bgPixels_) SDL_FreeSurface(bgPixels_);
-            bgPixels_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, target_->format->format);
-            if (!bgPixels_) return false;
-        }
-        pixels = bgPixels_->pixels;
-        pitch = bgPixels_->pitch;
-    } else {
+    {
         Uint32 format = SDL_PIXELFORMAT_ARGB8888;
         SDL_RendererInfo info{};
         if (SDL_Window* win = SDL_RenderGetWindow(r_);
@@ -166,16 +149,34 @@ bool Renderer::CoverWith(SpriteAsset& bg, int w, int h) {
             reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + sy * src->pitch);
         for (int x = 0; x < w; ++x) out[x] = column[x] < 0 ? 0u : row[column[x]] | 0xFF000000u;
     }
-    if (!target_) SDL_UnlockTexture(bgCache_);
+    SDL_UnlockTexture(bgCache_);
     return true;
 }
 
-Renderer::Pixels Renderer::Background(World& world, int w, int h, bool& opaque) {
+Renderer::Pixels Renderer::Background(World& world, int w, int h, bool& opaque, SDL_FRect& place) {
     opaque = false;
     const Sprite& bg = world.backgroundImage();
     if (!bg || w <= 0 || h <= 0) {
         ReleaseBackground();
         return {};
+    }
+    if (target_) {
+        // In memory it is scaled as it is copied, area by area (its rows repeat from the one above): no
+        // window-sized copy is kept (32 MiB at 4K, for a 1280x720 picture).
+        if (bg != bgFor_) {
+            if (bgFor_) bgBefore_ = bgFor_;
+            ReleaseBackground();
+            bgFor_ = bg;
+            if (bgBefore_ == bg) bgBefore_ = nullptr;
+        }
+        SDL_Surface* pic = bg->Pixels();
+        if (!pic) return {};
+        // Cover: the picture fills the window whatever its shape, centred, cut at the long side.
+        const float k = std::max(static_cast<float>(w) / pic->w, static_cast<float>(h) / pic->h);
+        place = {(w - pic->w * k) / 2, (h - pic->h * k) / 2, pic->w * k, pic->h * k};
+        const SDL_Rect to = blit::CopyPlace(place);
+        opaque = bg->Opaque() && to.x <= 0 && to.y <= 0 && to.x + to.w >= w && to.y + to.h >= h;
+        return {nullptr, pic};
     }
     if (bg != bgFor_ || w != bgW_ || h != bgH_ || !bgReady_) {
         if (bgFor_ && bgFor_ != bg) bgBefore_ = bgFor_;
@@ -185,29 +186,11 @@ Renderer::Pixels Renderer::Background(World& world, int w, int h, bool& opaque) 
         bgFor_ = bg, bgW_ = w, bgH_ = h;
         SDL_Point px = bg->PixelSize();
         if (px.x == w && px.y == h && bg->Opaque()) {
-            if (target_ ? !bg->Pixels() : !bg->Texture(r_)) return {};
+            if (!bg->Texture(r_)) return {};
             bgReady_ = bgDirect_ = true;  // the window's size already: drawn as it is
         } else if (CoverWith(*bg, w, h)) {
             bgReady_ = true;
             bg->heldElsewhere = true;
-        } else if (target_) {
-            // Cover, in memory: the whole picture scaled into the kept window-sized pixels once.
-            SDL_Surface* pic = bg->Pixels();
-            if (pic && (!bgPixels_ || bgPixels_->w != w || bgPixels_->h != h ||
-                        bgPixels_->format->format != SDL_PIXELFORMAT_ARGB8888)) {
-                if (bgPixels_) SDL_FreeSurface(bgPixels_);
-                bgPixels_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-            }
-            if (pic && bgPixels_) {
-                float k = std::max(static_cast<float>(w) / px.x, static_cast<float>(h) / px.y);
-                SDL_FRect d{(w - px.x * k) / 2, (h - px.y * k) / 2, px.x * k, px.y * k};
-                SDL_FillRect(bgPixels_, nullptr, 0);
-                blit::Copy(pic, SDL_Rect{0, 0, pic->w, pic->h}, bgPixels_, blit::CopyPlace(d),
-                           SDL_Rect{0, 0, w, h}, Color{}, false);
-                bgReady_ = true;
-                bg->DropTexture();  // the scaled copy is all that is drawn from now on
-                bg->heldElsewhere = true;
-            }
         } else if (SDL_Texture* tex = bg->Texture(r_)) {
             bgReady_ = true;
             if (bgCache_) SDL_DestroyTexture(bgCache_);
@@ -233,14 +216,7 @@ Renderer::Pixels Renderer::Background(World& world, int w, int h, bool& opaque) 
     }
     if (!bgReady_) return {};
     Pixels p;
-    if (bgDirect_ && target_)
-        p.surface = bg->Pixels();
-    else if (bgDirect_)
-        p.texture = bg->Texture(r_);
-    else if (target_)
-        p.surface = bgPixels_;
-    else
-        p.texture = bgCache_;
+    p.texture = bgDirect_ ? bg->Texture(r_) : bgCache_;
     opaque = p && bg->Opaque();
     return p;
 }

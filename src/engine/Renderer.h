@@ -38,7 +38,8 @@ class Renderer {
     void DrawText(World& world, Object& o, Text& t, const SDL_FRect& dst);
     // The background picture made ready for this window size (scaled once), to copy over the whole window;
     // null when there is none. opaque: it covers every pixel.
-    Pixels Background(World& world, int w, int h, bool& opaque);
+    // place: where it goes, in window pixels (the whole window but for a picture scaled as it is copied).
+    Pixels Background(World& world, int w, int h, bool& opaque, SDL_FRect& place);
     void ReleaseBackground();
     // An opaque picture scaled into the kept window-sized texture; false when it cannot be.
     bool CoverWith(SpriteAsset& bg, int w, int h);
@@ -48,8 +49,7 @@ class Renderer {
     // The background scaled once to the window: a plain copy each frame instead of a scaled one. Kept from
     // screen to screen while the window keeps its size, in the window's own pixel format.
     SDL_Texture* bgCache_ = nullptr;
-    bool bgStreaming_ = false;         // bgCache_ is the kept one, written by CoverWith
-    SDL_Surface* bgPixels_ = nullptr;  // the kept one for frames drawn in memory
+    bool bgStreaming_ = false;  // bgCache_ is the kept one, written by CoverWith
     Sprite bgFor_;
     // The background before, with its decoded pixels: the way back to the screen before scales it again
     // without decoding it.
