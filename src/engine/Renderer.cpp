@@ -13,7 +13,10 @@ namespace eng {
 
 void Renderer::Draw(World& world) {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(r_, &w, &h);
+    if (target_)
+        w = target_->w, h = target_->h;
+    else
+        SDL_GetRendererOutputSize(r_, &w, &h);
     Draw(world, {SDL_Rect{0, 0, w, h}});
 }
 
@@ -95,27 +98,25 @@ bool Renderer::CoverWith(SpriteAsset& bg, int w, int h) {
     // Only the full picture, four bytes a pixel (ARGB8888 or RGB888, the same layout).
     if (!src || !bg.Opaque() || src->w != px.x || src->h != px.y || src->format->BytesPerPixel != 4)
         return false;
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    SDL_RendererInfo info{};
+    if (SDL_Window* win = SDL_RenderGetWindow(r_); win && SDL_GetRendererInfo(r_, &info) == 0 &&
+                                                   SDL_strcmp(info.name, "software") == 0 &&
+                                                   SDL_GetWindowPixelFormat(win) == SDL_PIXELFORMAT_RGB888)
+        format = SDL_PIXELFORMAT_RGB888;  // copied to the window as it is, with no alpha to mask
+    Uint32 has = 0;
+    int hasW = 0, hasH = 0, access = 0;
+    if (bgCache_ && bgStreaming_) SDL_QueryTexture(bgCache_, &has, &access, &hasW, &hasH);
+    if (!bgCache_ || !bgStreaming_ || has != format || hasW != w || hasH != h) {
+        if (bgCache_) SDL_DestroyTexture(bgCache_);
+        bgCache_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+        bgStreaming_ = bgCache_ != nullptr;
+        if (!bgCache_) return false;
+        SDL_SetTextureBlendMode(bgCache_, SDL_BLENDMODE_NONE);
+    }
     void* pixels = nullptr;
     int pitch = 0;
-    {
-        Uint32 format = SDL_PIXELFORMAT_ARGB8888;
-        SDL_RendererInfo info{};
-        if (SDL_Window* win = SDL_RenderGetWindow(r_);
-            win && SDL_GetRendererInfo(r_, &info) == 0 && SDL_strcmp(info.name, "software") == 0 &&
-            SDL_GetWindowPixelFormat(win) == SDL_PIXELFORMAT_RGB888)
-            format = SDL_PIXELFORMAT_RGB888;  // copied to the window as it is, with no alpha to mask
-        Uint32 has = 0;
-        int hasW = 0, hasH = 0, access = 0;
-        if (bgCache_ && bgStreaming_) SDL_QueryTexture(bgCache_, &has, &access, &hasW, &hasH);
-        if (!bgCache_ || !bgStreaming_ || has != format || hasW != w || hasH != h) {
-            if (bgCache_) SDL_DestroyTexture(bgCache_);
-            bgCache_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STREAMING, w, h);
-            bgStreaming_ = bgCache_ != nullptr;
-            if (!bgCache_) return false;
-            SDL_SetTextureBlendMode(bgCache_, SDL_BLENDMODE_NONE);
-        }
-        if (SDL_LockTexture(bgCache_, nullptr, &pixels, &pitch) != 0) return false;
-    }
+    if (SDL_LockTexture(bgCache_, nullptr, &pixels, &pitch) != 0) return false;
     // Cover: the picture fills the window whatever its shape, centred, cut at the long side; sampled as
     // SDL's software renderer samples a scaled copy of the whole picture placed there.
     float k = std::max(static_cast<float>(w) / px.x, static_cast<float>(h) / px.y);
