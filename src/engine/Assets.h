@@ -42,6 +42,9 @@ class SpriteAsset {
     // The same pixels kept in memory, for a frame drawn in memory (blit.h) rather than by a renderer.
     SDL_Surface* Pixels(int drawnW = 0, int drawnH = 0, SDL_Point exact = {0, 0}, Color tint = {});
     Color Tint() const { return textureTint_; }
+    // Made for drawing (on a renderer or in memory), and the exact size it was made at ({0, 0}: none).
+    bool Made() const { return texture_ || drawn_; }
+    SDL_Point MadeExact() const { return textureExact_; }
     // Pixel size of the picture (0x0 when it cannot be read).
     SDL_Point PixelSize();
     SDL_Surface* Surface();  // decoded pixels, loaded on demand; freed once they are on the renderer

@@ -183,14 +183,18 @@ void World::PrefetchShownPictures() {
     std::map<std::string, SDL_Point> drawn;
     std::set<std::string> whole;  // nine-slices keep every pixel
     std::map<std::string, DrawnRect> fills;
-    std::set<std::string> mixed;  // drawn at more than one size
+    std::set<std::string> mixed;         // drawn at more than one size
+    std::map<std::string, Sprite> made;  // made already, for an earlier screen
     ForEachObject([&](Object& o) {
         auto* img = o.Get<Image>();
-        if (!img || !img->enabled || !img->sprite || img->sprite->Ready() || !o.ActiveInHierarchy() ||
-            o.PendingDestroy())
-            return;
+        if (!img || !img->enabled || !img->sprite || !o.ActiveInHierarchy() || o.PendingDestroy()) return;
         const std::string& path = img->sprite->path();
-        paths.push_back(path);
+        if (img->sprite->Ready()) {
+            if (!img->sprite->Made() || img->sprite->heldElsewhere || img->slice > 0) return;
+            made[path] = img->sprite;
+        } else {
+            paths.push_back(path);
+        }
         if (img->slice > 0) {
             whole.insert(path);
             return;
@@ -210,6 +214,22 @@ void World::PrefetchShownPictures() {
             mixed.insert(path);
     });
     for (const std::string& p : mixed) fills.erase(p);
+    // A picture a game keeps from screen to screen (a pack's) was made at the size an earlier screen drew it
+    // at: made again for this one, rather than scaled at every frame it is drawn (a dragged piece at 4K:
+    // a millisecond a frame).
+    for (auto& [path, sprite] : made) {
+        auto fill = fills.find(path);
+        const SDL_Point want =
+            fill == fills.end() ? SDL_Point{0, 0} : ExactSize(fill->second, sprite->PixelSize());
+        const SDL_Point has = sprite->MadeExact();
+        if (want.x > 0 && (has.x != want.x || has.y != want.y)) {
+            sprite->DropTexture();
+            paths.push_back(path);
+        } else {
+            drawn.erase(path);
+            fills.erase(path);
+        }
+    }
     if (backgroundImage_ && !backgroundImage_->Ready()) whole.insert(backgroundImage_->path());
     paths.insert(paths.end(), whole.begin(), whole.end());
     for (const std::string& p : whole) drawn.erase(p);
