@@ -101,6 +101,10 @@ void TuneMemory() {
     // One heap for all threads: the decoders' pictures are freed on the main thread, and in an arena of
     // their own their memory would not serve the main thread's next screen (the peak at 4K 6 MiB higher).
     mallopt(M_ARENA_MAX, 1);
+    // Blocks of a megabyte and more (a 4K screen's pictures) go back to the system when freed, where glibc
+    // would raise its threshold past them once one is freed and keep their pages: 7 MiB off the peak at
+    // 4K; smaller pictures reuse the heap, so that a 1080p screen faults in few fresh pages.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
 #endif
 }
 
